@@ -1,0 +1,54 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include "fen.h"
+#include "movegen.h"
+#include "quillon.h"
+
+namespace quillon::test {
+
+void LoadFen(std::string_view text) {
+  fen::Position position;
+  std::string error;
+  ASSERT_TRUE(fen::Parse(text, position, &error)) << error;
+  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK) << text;
+}
+
+int SquareOf(std::string_view name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
+
+std::string SquareName(int square) {
+  if (!OnBoard(square)) return "--";
+  return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
+std::string MoveName(const MoveWord &move) {
+  std::string name = SquareName(move.from) + SquareName(move.to);
+  if (move.kind >= KindPromoteQueen && move.kind <= KindPromoteKnight) name += "qrbn"[move.kind - KindPromoteQueen];
+  return name;
+}
+
+std::string Join(const std::vector<MoveWord> &moves) {
+  std::string text;
+  for (const MoveWord &move : moves) {
+    if (!text.empty()) text += ' ';
+    text += MoveName(move);
+  }
+  return text;
+}
+
+void SetLastMove(const MoveWord &move) {
+  Game.History(-2) = Game.History(-1);
+  Game.History(-1) = move;
+}
+
+std::vector<MoveWord> GenerateAtGamePosition() {
+  ++Game.Ply;
+  GenerateMoves();
+  std::vector<MoveWord> moves;
+  for (NextMove(); Game.CurrentMove.kind != KindNone; NextMove()) moves.push_back(Game.CurrentMove);
+  --Game.Ply;
+  return moves;
+}
+
+}  // namespace quillon::test
