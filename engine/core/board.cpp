@@ -148,7 +148,7 @@ QUILLON_API uint8_t SetBoard(uint8_t side, const uint8_t *board) {
   Readouts.Nodes = 0;
   Game.Ply = -1;
   ClearHintAndScore();
-  Readouts.MainLine[0] = MoveWord{0, 0, KindNone, 0};
+  Readouts.MainLine[0] = PackMove(MoveWord{0, 0, KindNone, 0});
 
   // 5. The side to move must not be able to take the other king.
   if (IsSquareAttacked(Game.SideToMove, Game.PieceList[Game.Opponent][0].square)) {

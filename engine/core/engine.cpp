@@ -14,7 +14,7 @@ SharedReadouts Readouts;
 
 SharedReadouts::Saved SharedReadouts::Snapshot() const {
   Saved saved{Nodes.load(), Iteration.load(), MainLineValue.load(), SearchStatus.load(), {}};
-  for (int i = 0; i < MainLineLength; ++i) saved.MainLine[i] = MainLine[i].load();
+  for (int i = 0; i < MainLineLength; ++i) saved.MainLine[i] = UnpackMove(MainLine[i].load());
   return saved;
 }
 
@@ -23,7 +23,7 @@ void SharedReadouts::Restore(const Saved &saved) {
   Iteration = saved.Iteration;
   MainLineValue = saved.MainLineValue;
   SearchStatus = saved.SearchStatus;
-  for (int i = 0; i < MainLineLength; ++i) MainLine[i] = saved.MainLine[i];
+  for (int i = 0; i < MainLineLength; ++i) MainLine[i] = PackMove(saved.MainLine[i]);
 }
 
 void SharedReadouts::Clear() { Restore(Saved{}); }
@@ -60,7 +60,7 @@ extern "C" QUILLON_API void NewGame(void) {
 
   // 5-6. No hint, no score, no line, no nodes.
   ClearHintAndScore();
-  Readouts.MainLine[0] = MoveWord{0, 0, KindNone, 0};
+  Readouts.MainLine[0] = PackMove(MoveWord{0, 0, KindNone, 0});
   Readouts.Nodes = 0;
   Game.NoResign = 0;
   Readouts.SearchStatus = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 namespace quillon {
@@ -33,6 +34,10 @@ struct MoveWord {
 static_assert(sizeof(MoveWord) == 4);
 
 inline constexpr MoveWord NoMove{8, 8, KindNone, 0};
+
+// MoveWords cross threads as plain 32-bit atomics, which every compiler keeps lock-free.
+inline constexpr uint32_t PackMove(MoveWord move) { return std::bit_cast<uint32_t>(move); }
+inline constexpr MoveWord UnpackMove(uint32_t bits) { return std::bit_cast<MoveWord>(bits); }
 
 inline constexpr bool OnBoard(int square) { return (square & 0x88) == 0; }
 inline constexpr int FileOf(int square) { return square & 7; }
@@ -118,7 +123,7 @@ struct SharedReadouts {
   std::atomic<uint8_t> SearchStatus{0};
   std::atomic<int32_t> Iteration{0};
   std::atomic<int32_t> MainLineValue{0};
-  std::atomic<MoveWord> MainLine[MainLineLength]{};
+  std::atomic<uint32_t> MainLine[MainLineLength]{};  // packed MoveWords
 
   struct Saved {
     int32_t Nodes, Iteration, MainLineValue;
