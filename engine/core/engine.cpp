@@ -4,6 +4,7 @@
 #include "board.h"
 #include "history.h"
 #include "movegen.h"
+#include "pawns.h"
 #include "quillon.h"
 #include "state.h"
 
@@ -32,7 +33,10 @@ namespace {
 
 // Runs once when the library is loaded, in a fixed order: the opening book is
 // located first, then the evaluation's bit-count tables, then the attack tables.
-__attribute__((constructor)) void OnLibraryLoad() { BuildAttackTables(); }
+__attribute__((constructor)) void OnLibraryLoad() {
+  BuildPawnPenaltyTables();
+  BuildAttackTables();
+}
 
 }  // namespace
 

@@ -3,6 +3,13 @@
 
 namespace quillon {
 
+struct RookSquares {
+  int to;
+  int from;
+};
+// Where the rook goes when the king castles to kingTo.
+RookSquares RookCastlingSquares(int kingTo);
+
 void ResetHistory();
 
 }  // namespace quillon

@@ -108,6 +108,10 @@ struct EngineState {
   int32_t BookLimit;
   uint8_t BookMoveIndex;
 
+  // What a piece is worth on each square in this search, per colour and piece
+  // code; built by the root analysis at the start of every search.
+  int32_t PieceSquareTable[2][7][CellCount];
+
   BoardCell &Cell(int square) { return BoardCells[square - FirstCell]; }
   const BoardCell &Cell(int square) const { return BoardCells[square - FirstCell]; }
   MoveWord &History(int index) { return GameRecord[index - HistoryLow]; }

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "evaluation.h"
+#include "material.h"
+#include "pawns.h"
+#include "quillon.h"
+#include "root.h"
+#include "score.h"
+#include "support.h"
+
+namespace quillon {
+namespace {
+
+using test::LoadFen;
+using test::SquareOf;
+
+// The analysis a search would make of this position at its root.
+void AnalyseFen(const char *fen) {
+  LoadFen(fen);
+  ++Game.Ply;
+  AnalyseMaterial();
+  AnalyseRoot();
+  --Game.Ply;
+}
+
+int32_t Pst(uint8_t colour, uint8_t piece, const char *square) { return PieceSquare(colour, piece, SquareOf(square)); }
+
+struct MaterialCase {
+  const char *name;
+  const char *fen;
+  int total, difference, stage;
+  uint8_t stronger, mating, insufficient;  // insufficient: 2 = left as it was
+  int pawnValue;
+};
+void PrintTo(const MaterialCase &row, std::ostream *out) { *out << row.name; }
+
+class MaterialSummary : public testing::TestWithParam<MaterialCase> {};
+
+TEST_P(MaterialSummary, MatchesTheRules) {
+  const MaterialCase &row = GetParam();
+  LoadFen(row.fen);
+  Game.InsufficientMaterial = 2;  // a marker: tells "left alone" from "cleared"
+  AnalyseMaterial();
+  EXPECT_EQ(Eval.MaterialTotal, row.total);
+  EXPECT_EQ(Eval.MaterialDifference, row.difference);
+  EXPECT_EQ(Eval.GameStage, row.stage);
+  EXPECT_EQ(Eval.StrongerSide, row.stronger);
+  EXPECT_EQ(Eval.MatingMode, row.mating);
+  EXPECT_EQ(Game.InsufficientMaterial, row.insufficient);
+  EXPECT_EQ(Eval.PieceValues[Pawn], row.pawnValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eval, MaterialSummary,
+    testing::Values(
+        MaterialCase{"Initial", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 20448, 0, 47, White, 0, 2, 240},
+        MaterialCase{"RookAgainstBareKing", "8/8/8/3k4/8/8/8/4K2r w", 1328, -1328, 0, Black, 1, 2, 240},
+        MaterialCase{"LonePawn", "8/8/8/3k4/8/8/4P3/4K3 w", 240, 240, 0, White, 0, 0, 1328},
+        MaterialCase{"LonePawnAgainstKnight", "8/8/8/3k4/8/8/4P3/4K1n1 b", 1024, -544, 0, Black, 0, 0, 1328},
+        MaterialCase{"KnightAgainstBishop", "8/8/8/3k4/8/3b4/8/4K1N1 w", 1600, -32, 0, Black, 0, 1, 240},
+        MaterialCase{"BishopAndKnightMate", "8/8/8/3k4/8/8/8/2B1K1N1 w", 1600, 1600, 0, White, 1, 2, 240},
+        MaterialCase{"QueenAgainstRook", "8/8/8/3k4/8/3r4/8/3QK3 w", 3776, 1120, 0, White, 0, 2, 240},
+        MaterialCase{"TwoRooksAgainstPawns", "8/5ppp/8/3k4/8/8/8/R3K2R w", 3376, 1936, 0, White, 1, 2, 240}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Eval, MaterialFlagsOfTheInitialPosition) {
+  LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+  AnalyseMaterial();
+  EXPECT_EQ(Eval.MaterialTally[0], 157);
+  EXPECT_EQ(Eval.MaterialTally[1], 157);
+  for (uint8_t colour : {White, Black}) {
+    EXPECT_EQ(Eval.HasQueen[colour], 1);
+    EXPECT_EQ(Eval.HasLightBishop[colour], 1);
+    EXPECT_EQ(Eval.HasDarkBishop[colour], 1);
+  }
+  // Bishop and knight: exactly one bishop colour (c1 is dark).
+  LoadFen("8/8/8/3k4/8/8/8/2B1K1N1 w");
+  AnalyseMaterial();
+  EXPECT_EQ(Eval.HasDarkBishop[White], 1);
+  EXPECT_EQ(Eval.HasLightBishop[White], 0);
+}
+
+TEST(Eval, PawnPenalties) {
+  EXPECT_EQ(BitCount(0), 0);
+  EXPECT_EQ(BitCount(255), 8);
+  EXPECT_EQ(BitCount(0x81), 2);
+  EXPECT_EQ(PawnPenaltyTables[0][255], 160);
+  EXPECT_EQ(PawnPenaltyTables[1][255], 200);
+  EXPECT_EQ(PawnStructurePenalty(0x07, 0x00), 0);     // a2 b2 c2
+  EXPECT_EQ(PawnStructurePenalty(0x01, 0x01), -95);   // a2 a3
+  EXPECT_EQ(PawnStructurePenalty(0x55, 0x00), -100);  // a2 c2 e2 g2
+  EXPECT_EQ(PawnStructurePenalty(0x80, 0x00), -25);   // the shift stays within 8 bits
+}
+
+TEST(Eval, PawnFileUpdatesWorkOnTheNextPly) {
+  Game.Ply = 0;
+  // One of the doubled a-pawns goes: -95 becomes -25.
+  Eval.PawnFileMasks[0][White] = {0x01, 0x01};
+  Eval.PawnFileMasks[1][White] = Eval.PawnFileMasks[0][White];
+  EXPECT_EQ(PawnFileRemoved(White, 0), 70);
+  EXPECT_EQ(Eval.PawnFileMasks[1][White], (PawnMasks{0x01, 0x00}));
+  EXPECT_EQ(Eval.PawnFileMasks[0][White], (PawnMasks{0x01, 0x01}));
+
+  // b takes onto the c-file, which has a pawn already: c doubles, b empties.
+  Eval.PawnFileMasks[0][Black] = {0x0E, 0x00};  // b c d
+  Eval.PawnFileMasks[1][Black] = Eval.PawnFileMasks[0][Black];
+  EXPECT_EQ(PawnFileChanged(Black, 2, 1), -20);  // c doubled; c and d still stand together
+  EXPECT_EQ(Eval.PawnFileMasks[1][Black], (PawnMasks{0x0C, 0x04}));
+  Game.Ply = -1;
+}
+
+TEST(Eval, RootAnalysisOfTheInitialPosition) {
+  AnalyseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+  // The centre is worth 16 to both; the far half of it gains the opening's advance weight.
+  for (const char *near : {"d4", "e4"}) {
+    EXPECT_EQ(SquareControlOf(White, SquareOf(near)), 16) << near;
+    EXPECT_EQ(SquareControlOf(Black, SquareOf(near)), 16 + 153 / 32) << near;
+  }
+  for (const char *far : {"d5", "e5"}) {
+    EXPECT_EQ(SquareControlOf(White, SquareOf(far)), 16 + 153 / 32) << far;
+    EXPECT_EQ(SquareControlOf(Black, SquareOf(far)), 16) << far;
+  }
+  EXPECT_EQ(SquareControlOf(White, SquareOf("e7")), 25);
+  EXPECT_EQ(SquareControlOf(Black, SquareOf("e2")), 25);
+
+  // The castling guard: king and king's rook of both colours, nothing else.
+  const int rookSlot[2] = {Game.Cell(SquareOf("h1")).index, Game.Cell(SquareOf("h8")).index};
+  for (uint8_t colour : {White, Black}) {
+    for (int i = 0; i <= 16; ++i)
+      EXPECT_EQ(Eval.PieceMoveBonus[colour][i], i == 0 || i == rookSlot[colour] ? -120 : 0) << int(colour) << " " << i;
+  }
+
+  EXPECT_EQ(Pst(White, Pawn, "e4"), Pst(White, Pawn, "e2") + 40);
+  EXPECT_EQ(Pst(White, Pawn, "d3"), Pst(White, Pawn, "d2") + 10);
+  EXPECT_EQ(Eval.RootScore, 0);  // a symmetrical position
+  EXPECT_EQ(Eval.PawnFileMasks[0][White], (PawnMasks{0xFF, 0x00}));
+}
+
+TEST(Eval, CastledColourKeepsNoGuard) {
+  AnalyseFen("r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w");
+  for (uint8_t colour : {White, Black})
+    for (int i = 0; i <= 16; ++i) EXPECT_EQ(Eval.PieceMoveBonus[colour][i], 0);
+}
+
+TEST(Eval, MatingTablesDriveTheBareKing) {
+  AnalyseFen("8/8/8/8/8/8/R7/K3k3 w");  // Black's king is bare
+  ASSERT_EQ(Eval.MatingMode, 1);
+  EXPECT_EQ(Pst(Black, King, "d4"), 128);
+  EXPECT_EQ(Pst(Black, King, "a8"), 75);
+  EXPECT_EQ(Pst(Black, King, "h1"), 75);
+  for (uint8_t piece = Queen; piece <= Knight; ++piece) EXPECT_EQ(Pst(White, piece, "d4"), 0);
+  // The stronger king gains 7 a step towards the other (e1), 7 less on the edge.
+  EXPECT_EQ(Pst(White, King, "e3") - Pst(White, King, "e4"), 7);
+  EXPECT_EQ(Pst(White, King, "d2"), 128 - 7 * 2);
+  EXPECT_EQ(Pst(White, King, "e2"), 128 - 7);
+
+  // Bishop and knight: the bare king belongs in the bishop's corners.
+  AnalyseFen("8/8/8/3k4/8/8/8/3BK1N1 w");  // d1: a light-squared bishop
+  ASSERT_EQ(Eval.MatingMode, 1);
+  ASSERT_EQ(Eval.HasLightBishop[White], 1);
+  int lowest = 1000, highest = -1000;
+  for (int square = 0; square < 120; ++square) {
+    if (!OnBoard(square)) continue;
+    lowest = std::min(lowest, PieceSquare(Black, King, square));
+    highest = std::max(highest, PieceSquare(Black, King, square));
+  }
+  EXPECT_EQ(Pst(Black, King, "a8"), lowest);
+  EXPECT_EQ(Pst(Black, King, "h1"), lowest);
+  EXPECT_EQ(Pst(Black, King, "d4"), highest);
+  EXPECT_EQ(Pst(Black, King, "e5"), highest);
+}
+
+TEST(Eval, PawnForkSquares) {
+  // A step to e6 would attack d7 and f7: with a knight on d7, f7 is a fork square.
+  AnalyseFen("r1bqkb1r/pppn1ppp/5n2/4P3/8/8/PPP2PPP/RNBQKBNR w");
+  ASSERT_GT(Eval.GameStage, 10);
+  for (uint8_t piece = King; piece <= Knight; ++piece) EXPECT_EQ(Pst(Black, piece, "f7"), -120) << int(piece);
+  EXPECT_NE(Pst(Black, Knight, "d7"), -120);
+}
+
+TEST(Eval, RayControlWalks) {
+  // A rook behind a rook keeps its full reach along the file; behind a knight only half.
+  AnalyseFen("r3k2r/8/8/8/8/8/8/R3K2R w");
+  const int32_t open = Pst(White, Rook, "a1");
+  AnalyseFen("r3k2r/8/8/8/8/8/R7/R3K2R w");
+  const int32_t behindRook = Pst(White, Rook, "a1");
+  AnalyseFen("r3k2r/8/8/8/8/8/N7/R3K2R w");
+  const int32_t behindKnight = Pst(White, Rook, "a1");
+  EXPECT_EQ(behindRook, open);
+  EXPECT_LT(behindKnight, open);
+}
+
+// Scores a move from the position on the board as the search would at ply p.
+int16_t Delta(const char *from, const char *to, uint8_t kind, int ply = 0, int16_t start = 0) {
+  Game.Ply = ply;
+  for (int p = 0; p <= ply; ++p) Eval.PawnFileMasks[p][White] = Eval.PawnFileMasks[0][White];
+  for (int p = 0; p <= ply; ++p) Eval.PawnFileMasks[p][Black] = Eval.PawnFileMasks[0][Black];
+  // The tallies as the path would carry them: the mover's in p + 1, the other's in p.
+  Eval.MaterialTally[ply] = Eval.MaterialTally[0];
+  Eval.MaterialTally[ply + 1] = Eval.MaterialTally[1];
+  Game.CurrentMove = {static_cast<uint8_t>(SquareOf(to)), static_cast<uint8_t>(SquareOf(from)), kind,
+                      Game.Cell(SquareOf(to)).piece};
+  Eval.NodeScore = start;
+  ScoreMove();
+  Game.Ply = -1;
+  return static_cast<int16_t>(Eval.NodeScore - start);
+}
+
+TEST(Eval, ScoreMoveOfQuietAndSpecialMoves) {
+  AnalyseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+  EXPECT_EQ(Delta("g1", "f3", Knight), Pst(White, Knight, "f3") - Pst(White, Knight, "g1"));
+
+  AnalyseFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w");
+  EXPECT_EQ(Delta("e1", "e2", King), Pst(White, King, "e2") - Pst(White, King, "e1") - 120);
+
+  AnalyseFen("r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w");
+  const auto rookValue = [](const char *square) { return PieceSquareValue(Rook, White, SquareOf(square)); };
+  EXPECT_EQ(Delta("e1", "g1", KindCastling), rookValue("f1") - rookValue("h1") + 62);
+  EXPECT_EQ(Delta("e1", "c1", KindCastling), rookValue("d1") - rookValue("a1") + 8);
+}
+
+TEST(Eval, CapturesLoseAPointPerPly) {
+  AnalyseFen("4k3/8/8/3p4/4P3/8/8/4K3 w");
+  const int16_t atRoot = Delta("e4", "d5", Pawn, 0);
+  EXPECT_EQ(Delta("e4", "d5", Pawn, 3), atRoot - 3);
+}
+
+TEST(Eval, EndgameTallyRules) {
+  // Knight against the last pawn: nobody can win any more.
+  AnalyseFen("8/8/8/3k4/8/5p2/8/4K1N1 w");
+  ASSERT_LE(Eval.GameStage, 4);
+  Delta("g1", "f3", Knight, 0, 100);
+  EXPECT_EQ(Eval.MaterialDrawFlag, 1);
+  EXPECT_EQ(Eval.NodeScore, 0);
+
+  // Bishop against two pawns: taking one cannot make the bishop's side win,
+  // and the pawn side that takes the bishop cannot lose. The rule replaces the
+  // score at the capture, so where the score started no longer matters.
+  const auto finalScore = [](const char *from, const char *to, uint8_t kind, int16_t start) {
+    Delta(from, to, kind, 0, start);
+    EXPECT_EQ(Eval.MaterialDrawFlag, 0);
+    return Eval.NodeScore;
+  };
+  AnalyseFen("8/8/8/3k4/8/5p2/4p3/3BK3 w");
+  EXPECT_EQ(finalScore("d1", "e2", Bishop, 0), finalScore("d1", "e2", Bishop, 500));
+  AnalyseFen("8/8/8/3k4/8/4p3/3B1p2/7K b");
+  EXPECT_EQ(finalScore("e3", "d2", Pawn, -2000), finalScore("e3", "d2", Pawn, -1000));
+  // Without the rule the start carries through.
+  AnalyseFen("8/8/8/3k4/8/5p2/4p3/3BK3 w");
+  Eval.GameStage = 5;
+  EXPECT_EQ(finalScore("d1", "e2", Bishop, 500) - finalScore("d1", "e2", Bishop, 0), 500);
+}
+
+}  // namespace
+}  // namespace quillon
