@@ -14,7 +14,7 @@ EngineState Game;
 SharedReadouts Readouts;
 
 SharedReadouts::Saved SharedReadouts::Snapshot() const {
-  Saved saved{Nodes.load(), Iteration.load(), MainLineValue.load(), SearchStatus.load(), {}};
+  Saved saved{Nodes.load(), Iteration.load(), MainLineValue.load(), SearchStatus.load(), MaxDepth.load(), {}};
   for (int i = 0; i < MainLineLength; ++i) saved.MainLine[i] = UnpackMove(MainLine[i].load());
   return saved;
 }
@@ -24,10 +24,15 @@ void SharedReadouts::Restore(const Saved &saved) {
   Iteration = saved.Iteration;
   MainLineValue = saved.MainLineValue;
   SearchStatus = saved.SearchStatus;
+  MaxDepth = saved.MaxDepth;
   for (int i = 0; i < MainLineLength; ++i) MainLine[i] = PackMove(saved.MainLine[i]);
 }
 
-void SharedReadouts::Clear() { Restore(Saved{}); }
+// The stop request survives a new game; everything else starts again.
+void SharedReadouts::Clear() {
+  Restore(Saved{});
+  RootMove = 0;
+}
 
 namespace {
 
@@ -50,7 +55,7 @@ extern "C" QUILLON_API void NewGame(void) {
   Readouts.Clear();
 
   // 2-3. Depth limit and the initial position, White to move.
-  Game.MaxDepth = 23;
+  Readouts.MaxDepth = 23;
   SetupInitialPosition();
   Game.SideToMove = White;
   Game.Opponent = Black;

@@ -86,6 +86,10 @@ struct EngineState {
   int32_t MovesPlayed;
   MoveWord ResolvedMove;
 
+  // The move the search is trying; the search's generators fill it and move
+  // scoring reads it.
+  MoveWord CandidateMove;
+
   // The move list of the game position or of a search root
   MoveWord CurrentMove;
   MoveWord MoveList[MoveListSize + 1];  // counted from 1
@@ -101,7 +105,6 @@ struct EngineState {
   MoveWord HintMove;
   int32_t FirstIterationValue;
   int32_t LegalRootMoves;
-  uint8_t MaxDepth;
 
   // Opening book
   int32_t BookCursor;
@@ -128,10 +131,14 @@ struct SharedReadouts {
   std::atomic<int32_t> Iteration{0};
   std::atomic<int32_t> MainLineValue{0};
   std::atomic<uint32_t> MainLine[MainLineLength]{};  // packed MoveWords
+  std::atomic<uint32_t> RootMove{0};                 // the root move being searched
+  std::atomic<uint8_t> MaxDepth{0};                  // iteration limit, 1..23
+  std::atomic<uint8_t> AbortFlag{0};                 // the stop request
+  std::atomic<bool> Searching{false};                // a search owns the position (Ply is not -1)
 
   struct Saved {
     int32_t Nodes, Iteration, MainLineValue;
-    uint8_t SearchStatus;
+    uint8_t SearchStatus, MaxDepth;
     MoveWord MainLine[MainLineLength];
   };
   Saved Snapshot() const;

@@ -26,7 +26,7 @@ int16_t PieceSquareValue(uint8_t piece, uint8_t colour, int square) {
 }
 
 void ScoreMove() {
-  const MoveWord &move = Game.CurrentMove;
+  const MoveWord &move = Game.CandidateMove;
   const int p = Game.Ply;
   const uint8_t mover = Game.SideToMove;
   const uint8_t other = Game.Opponent;

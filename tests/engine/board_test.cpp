@@ -56,7 +56,7 @@ TEST(Board, NewGameListsFollowTheScanOrder) {
     EXPECT_EQ(Game.LastOfficer[colour], 7);
     EXPECT_EQ(Game.LastPiece[colour], 15);
   }
-  EXPECT_EQ(Game.MaxDepth, 23);
+  EXPECT_EQ(Readouts.MaxDepth, 23);
   EXPECT_EQ(Game.Ply, -1);
   EXPECT_EQ(Game.History(-1), (MoveWord{8, 8, KindNone, 1}));  // the game-start marker
   EXPECT_EQ(Game.BookLimit, 100);
