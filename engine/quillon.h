@@ -71,6 +71,42 @@ QUILLON_API uint8_t GetBoard(uint8_t *board);
 QUILLON_API uint8_t SetPlayer(uint8_t side);
 QUILLON_API uint8_t GetPlayer(void);
 
+/* Moves. SubmitMove and VerifyMove read bytes 0..4 of the record: an absent
+ * square matches any square, byte 0 is the promotion choice. */
+QUILLON_API uint8_t SubmitMove(const MoveRecord *move);
+QUILLON_API uint8_t VerifyMove(const MoveRecord *move);
+QUILLON_API uint8_t RetractMove(void);
+QUILLON_API uint8_t GetLastMove(MoveRecord *move);
+
+/* Game status 0..8 (none, check, checkmate, stalemate, resignation offer,
+ * mate announced in *mateIn moves, fifty moves, repetition, no material). */
+QUILLON_API uint8_t GetChessStatus(int32_t *mateIn);
+/* Legal moves matching the pattern, in generation order, closed by a zero
+ * record: `moves` needs room for max + 1 records. */
+QUILLON_API uint8_t GetValidMoves(const MoveRecord *pattern, MoveRecord *moves, int32_t max);
+
+/* Notation: a text needs a buffer of at least 6 characters. */
+QUILLON_API uint8_t MoveToStr(const MoveRecord *move, char *text, int32_t size);
+QUILLON_API uint8_t ParseMove(const char *text, MoveRecord *move);
+QUILLON_API void    SetNotation(const char *letters);
+
+/* The search. Think runs on the caller's thread; while it runs another thread
+ * may call only AbortSearch, GetSearchStatus, GetNodes, GetMainLine,
+ * GetCurrentMove, SetMaxDepth, MoveToStr and ParseMove. */
+QUILLON_API uint8_t Think(int32_t limit, uint8_t *status);
+QUILLON_API uint8_t ThinkAhead(void);
+QUILLON_API uint8_t ComputerMove(void);
+QUILLON_API uint8_t AbortSearch(void);
+QUILLON_API uint8_t ForceMove(void);
+QUILLON_API uint8_t PlayOn(void);
+QUILLON_API uint8_t GetSearchStatus(void);
+QUILLON_API int32_t GetNodes(void);
+QUILLON_API uint8_t GetMainLine(int32_t *score, MoveRecord *moves, int32_t max);
+QUILLON_API uint8_t GetCurrentMove(char *text, int32_t size, int16_t *depth);
+QUILLON_API uint8_t GetHintMove(MoveRecord *move);
+QUILLON_API uint8_t SetMaxDepth(int32_t depth);
+QUILLON_API void    SetHandle(uint16_t handle);
+
 #ifdef __cplusplus
 }
 #endif

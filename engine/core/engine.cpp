@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "board.h"
+#include "book.h"
 #include "history.h"
 #include "movegen.h"
 #include "pawns.h"
@@ -39,9 +40,12 @@ namespace {
 // Runs once when the library is loaded, in a fixed order: the opening book is
 // located first, then the evaluation's bit-count tables, then the attack tables.
 __attribute__((constructor)) void OnLibraryLoad() {
+  LoadBook();
   BuildPawnPenaltyTables();
   BuildAttackTables();
 }
+
+__attribute__((destructor)) void OnLibraryUnload() { ReleaseBook(); }
 
 }  // namespace
 

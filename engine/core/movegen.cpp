@@ -96,6 +96,7 @@ bool IsSquareAttacked(uint8_t colour, int square) {
 bool IsUnmoved(int square, uint8_t piece, uint8_t colour) {
   const BoardCell &cell = Game.Cell(square);
   if (cell.piece != piece || cell.colour != colour) return false;
+  if (Game.ForgottenCastlingSquares & CastlingSquareBit(square)) return false;
   // A piece standing on its start square has moved exactly when some move
   // arrived on that square since the history began.
   for (int i = Game.Ply - 1; i >= HistoryLow && Game.History(i).kind != KindNone; --i)

@@ -85,6 +85,10 @@ struct EngineState {
   MoveWord GameRecord[HistoryHigh - HistoryLow + 1];
   int32_t MovesPlayed;
   MoveWord ResolvedMove;
+  // The corner and king squares (CastlingSquareBit) that a move arrived on or
+  // left before it fell out of the history window: the window alone would
+  // let such a king or rook count as unmoved again.
+  uint8_t ForgottenCastlingSquares;
 
   // The move the search is trying; the search's generators fill it and move
   // scoring reads it.

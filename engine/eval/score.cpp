@@ -4,8 +4,10 @@
 
 #include "evaluation.h"
 #include "history.h"
+#include "moves.h"
 #include "movegen.h"
 #include "pawns.h"
+#include "status.h"
 
 namespace quillon {
 
@@ -42,7 +44,7 @@ void ScoreMove() {
   // 2. Special kinds.
   if (move.kind == KindCastling) {
     const RookSquares rook = RookCastlingSquares(to);
-    AddToScore(PieceSquareValue(Rook, mover, rook.to) - PieceSquareValue(Rook, mover, rook.from));
+    AddToScore(PieceSquareValue(Rook, mover, rook.rookTo) - PieceSquareValue(Rook, mover, rook.rookFrom));
     AddToScore(to > from ? 62 : 8);
   } else if (move.kind == KindEnPassant) {
     AddToScore(PieceSquareValue(Pawn, other, to - PawnStep[mover]));
@@ -89,6 +91,41 @@ void ScoreMove() {
     AddToScore(Low16(PieceSquare(mover, move.kind, to)) - Low16(PieceSquare(mover, move.kind, from)));
     AddToScore(Eval.PieceMoveBonus[mover][Game.Cell(from).index]);
   }
+}
+
+}  // namespace quillon
+
+namespace quillon {
+
+bool RepetitionAdjust() {
+  const int p = Game.Ply;
+  const int reversible = CountReversiblePlies();
+  const int repetitions = CountRepetitions();
+
+  // Deep in the tree a repetition is simply a draw.
+  if (p >= 2) {
+    if (repetitions < 2) return false;
+    Eval.NodeScore = 0;
+    return true;
+  }
+  // Near the root: a repetition the side ahead should avoid, and a long run
+  // without progress, pull the score towards a draw.
+  if (reversible < 5) return false;
+  if (repetitions == 2) {
+    if (Eval.NodeScore < 0) {
+      Eval.NodeScore = 0;
+      return true;
+    }
+    Eval.NodeScore = static_cast<int16_t>(2 * Eval.NodeScore / 3);
+    return false;
+  }
+  if (repetitions == 3) {
+    Eval.NodeScore = 0;
+    return true;
+  }
+  const int weight = reversible >= 96 ? 3 : repetitions >= 2 ? 2 : reversible >= 20 ? 1 : 0;
+  AddToScore(-static_cast<int16_t>(weight * (Game.FirstIterationValue / 3)));
+  return false;
 }
 
 }  // namespace quillon

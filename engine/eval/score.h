@@ -8,5 +8,8 @@ namespace quillon {
 
 int16_t PieceSquareValue(uint8_t piece, uint8_t colour, int square);
 void ScoreMove();
+// Pulls the score of repeating or long drawn-out lines towards a draw; true
+// when the score is final and the move is not searched.
+bool RepetitionAdjust();
 
 }  // namespace quillon

@@ -37,6 +37,25 @@ std::string Join(const std::vector<MoveWord> &moves) {
   return text;
 }
 
+MoveRecord Record(std::string_view text) {
+  MoveRecord record{};
+  const std::string squares(text.substr(0, text.size() == 5 ? 4 : text.size()));
+  EXPECT_EQ(ParseMove(squares.c_str(), &record), QUILLON_OK) << text;
+  if (text.size() == 5) record.piece = static_cast<uint8_t>(std::string_view(" kqrbn").find(text[4]));
+  return record;
+}
+
+void Play(std::string_view moves) {
+  while (!moves.empty()) {
+    const size_t space = moves.find(' ');
+    const std::string_view move = moves.substr(0, space);
+    const MoveRecord record = Record(move);
+    ASSERT_EQ(SubmitMove(&record), QUILLON_OK) << move;
+    ASSERT_EQ(Game.Ply, -1) << move;
+    moves = space == std::string_view::npos ? std::string_view{} : moves.substr(space + 1);
+  }
+}
+
 void SetLastMove(const MoveWord &move) {
   Game.History(-2) = Game.History(-1);
   Game.History(-1) = move;

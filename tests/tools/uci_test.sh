@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# A scripted session with quillon-uci through pipes, as a GUI would hold it.
+set -uo pipefail
+uci=$1
+bench=$2
+failures=0
+passes=0
+
+start() {
+  coproc ENGINE { "$uci"; }
+}
+send() { printf '%s\n' "$*" >&"${ENGINE[1]}"; }
+# expect PATTERN [SECONDS]: reads lines until one matches; the lines read are in $seen.
+expect() {
+  local pattern=$1 wait=${2:-10} line
+  seen=""
+  while IFS= read -r -t "$wait" line <&"${ENGINE[0]}"; do
+    seen+="$line"$'\n'
+    [[ $line =~ $pattern ]] && return 0
+  done
+  return 1
+}
+check() {  # check NAME PATTERN [SECONDS]
+  if expect "$2" "${3:-10}"; then
+    echo "ok: $1"; passes=$((passes + 1))
+  else
+    echo "FAILED: $1 (wanted /$2/, saw:)"; printf '%s' "$seen" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
+no_line() {  # no_line NAME PATTERN SECONDS: nothing matching arrives within the time
+  if expect "$2" "$3"; then
+    echo "FAILED: $1 (unexpected: ${BASH_REMATCH[0]})"; failures=$((failures + 1))
+  else
+    echo "ok: $1"; passes=$((passes + 1))
+  fi
+}
+
+start
+send uci
+check "identifies itself" '^id name Quillon '
+check "offers OwnBook" '^option name OwnBook type check default true$'
+check "handshake ends" '^uciok$'
+send isready
+check "ready" '^readyok$'
+
+# Garbage never stops it.
+send "blah blah"
+send "go wtime abc btime"
+send "position fen not a position"
+send "position"
+send "setoption name"
+send "position startpos moves e2e5"
+check "reports an illegal move" '^info string illegal move e2e5'
+send ""
+send isready
+check "still ready after garbage" '^readyok$'
+
+send "position startpos"
+send "go depth 3"
+check "book move from the start" '^bestmove (e2e4|d2d4|g1f3|c2c4|f2f4)$'
+
+send "setoption name OwnBook value false"
+send "position startpos"
+send "go depth 4"
+check "searches with the book off" '^info depth 4 score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv ' 20
+check "answers the search" '^bestmove [a-h][1-8][a-h][1-8]$'
+
+send "position startpos moves e2e4 d7d5 e4e5 f7f5 e5f6 e7e6 f6g7 g8e7 g7h8q e7g6 g1f3 b8c6 f1e2 c8d7 e1g1"
+send "go movetime 300"
+check "castling, en passant and promotion replayed" '^bestmove [a-h][1-8][a-h][1-8]' 5
+[[ $seen == *"illegal"* ]] && { echo "FAILED: the game was refused"; failures=$((failures + 1)); }
+
+send "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
+send "go depth 5"
+check "sees the mate" '^info depth [0-9]+ score mate 1 .* pv a1a8'
+check "plays the mate" '^bestmove a1a8$'
+
+send "position fen k7/7p/1K6/8/8/8/8/6R1 b - - 0 1"
+send "go depth 4"
+check "sees itself mated" 'score mate -1 '
+check "answers anyway" '^bestmove '
+
+send "position startpos moves e2e4 e7e5"
+send "go wtime 1000 btime 1000 winc 100 binc 100"
+check "plays within a fast clock" '^bestmove ' 2
+
+send "position fen r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1"
+send "go infinite"
+no_line "infinite waits for stop" '^bestmove' 1
+send stop
+check "stop answers at once" '^bestmove [a-h][1-8][a-h][1-8]' 2
+
+send "position startpos"
+send "perft 3"
+check "perft" '^Nodes searched: 8902$' 60
+
+send "bench 3"
+check "bench" '^Nodes searched: [0-9]+$' 120
+uci_nodes=${BASH_REMATCH[0]##* }
+tool_nodes=$("$bench" 3 | sed -n 's/^nodes //p')
+if [ "$uci_nodes" = "$tool_nodes" ]; then echo "ok: bench signature $uci_nodes"; passes=$((passes + 1)); else
+  echo "FAILED: bench signature: uci $uci_nodes, tool $tool_nodes"; failures=$((failures + 1)); fi
+
+send quit
+wait "$ENGINE_PID" 2>/dev/null
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,421 @@
+// quillon-uci: Quillon behind the Universal Chess Interface, for chess GUIs
+// and match runners. It reaches the engine only through its exports.
+//
+// The game of each search is set by the last `position` command: startpos
+// replays the moves from a new game (so castling, en passant and the opening
+// book follow the real history); a FEN goes in as a set-up position, where the
+// engine derives castling from the pieces on their start squares and allows
+// no en passant on the first move.
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "bench.h"
+#include "fen.h"
+#include "quillon.h"
+
+#ifndef QUILLON_VERSION
+#define QUILLON_VERSION "0"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+std::mutex outputMutex;
+
+void Say(const std::string &line) {
+  const std::lock_guard lock(outputMutex);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<int64_t> Number(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "e2e4", "e7e8q": coordinates as the record's files and ranks.
+std::optional<MoveRecord> ParseCoordinates(std::string_view text) {
+  if (text.size() != 4 && text.size() != 5) return std::nullopt;
+  const auto file = [](char c) { return c >= 'a' && c <= 'h' ? c - 'a' + 1 : 0; };
+  const auto rank = [](char c) { return c >= '1' && c <= '8' ? c - '0' : 0; };
+  MoveRecord move{};
+  move.fromFile = static_cast<uint8_t>(file(text[0]));
+  move.fromRank = static_cast<uint8_t>(rank(text[1]));
+  move.toFile = static_cast<uint8_t>(file(text[2]));
+  move.toRank = static_cast<uint8_t>(rank(text[3]));
+  if (!move.fromFile || !move.fromRank || !move.toFile || !move.toRank) return std::nullopt;
+  if (text.size() == 5) {
+    const size_t piece = std::string_view("qrbn").find(text[4]);
+    if (piece == std::string_view::npos) return std::nullopt;
+    move.piece = static_cast<uint8_t>(QUILLON_QUEEN + piece);
+  }
+  return move;
+}
+
+std::string Coordinates(const MoveRecord &move) {
+  if (move.piece == 0) return "0000";
+  std::string text{static_cast<char>('a' + move.fromFile - 1), static_cast<char>('0' + move.fromRank),
+                   static_cast<char>('a' + move.toFile - 1), static_cast<char>('0' + move.toRank)};
+  if (move.special == 3) text += "??qrbn"[move.piece];
+  return text;
+}
+
+// Engine values are 240 to a pawn; beyond 20000 they count plies to a mate.
+std::string ScoreText(int32_t value) {
+  if (std::abs(value) > 20000) {
+    const int plies = std::max(1, (32000 - std::abs(value)) / 128);
+    const int moves = (plies + 1) / 2;
+    return "mate " + std::to_string(value > 0 ? moves : -moves);
+  }
+  return "cp " + std::to_string(value * 100 / 240);
+}
+
+struct Limits {
+  std::optional<int64_t> time[2], increment[2], movesToGo, moveTime, depth;
+  bool infinite = false;
+};
+
+// How long this move may take, from the clock the side to move has left.
+std::optional<Milliseconds> Allowance(const Limits &limits, int side) {
+  constexpr int64_t overhead = 30;  // the GUI's and the pipe's share of every move
+  if (limits.moveTime) return Milliseconds(std::max<int64_t>(1, *limits.moveTime - overhead));
+  if (!limits.time[side]) return std::nullopt;
+  const int64_t left = std::max<int64_t>(0, *limits.time[side]);
+  const int64_t increment = std::max<int64_t>(0, limits.increment[side].value_or(0));
+  const int64_t movesToGo = std::clamp<int64_t>(limits.movesToGo.value_or(30), 1, 60);
+  int64_t budget = left / movesToGo + increment * 3 / 4;
+  // Never spend more than a third of what is left, and keep a reserve.
+  budget = std::min(budget, left / 3);
+  budget = std::min(budget, left - overhead - 20);
+  return Milliseconds(std::max<int64_t>(1, budget));
+}
+
+class Session {
+ public:
+  ~Session() { Stop(); }
+
+  void Handle(std::string_view line) {
+    const std::vector<std::string_view> words = Split(line);
+    if (words.empty()) return;
+    const std::string_view command = words[0];
+    if (command == "uci") {
+      Say(std::string("id name Quillon ") + QUILLON_VERSION);
+      Say("id author the Kavrin developers");
+      Say("option name OwnBook type check default true");
+      Say("uciok");
+    } else if (command == "isready") {
+      Say("readyok");
+    } else if (command == "ucinewgame") {
+      Stop();
+      SetPosition({"position", "startpos"});
+    } else if (command == "setoption") {
+      SetOption(words);
+    } else if (command == "position") {
+      Stop();
+      SetPosition(words);
+    } else if (command == "go") {
+      Stop();
+      Go(words);
+    } else if (command == "stop") {
+      Stop();
+    } else if (command == "ponderhit") {
+      // No pondering: the search that runs is already a plain one.
+    } else if (command == "bench") {
+      Stop();
+      Bench(words);
+    } else if (command == "perft") {
+      Stop();
+      Perft(words);
+    }
+  }
+
+  void Stop() {
+    if (!m_engine.joinable()) return;
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    m_engine.join();  // it joins the monitor before it answers
+  }
+
+ private:
+  void SetOption(const std::vector<std::string_view> &words) {
+    // setoption name <id> [value <x>]
+    std::string name, value;
+    std::string *target = nullptr;
+    for (size_t i = 1; i < words.size(); ++i) {
+      if (words[i] == "name") {
+        target = &name;
+      } else if (words[i] == "value") {
+        target = &value;
+      } else if (target) {
+        if (!target->empty()) *target += ' ';
+        *target += words[i];
+      }
+    }
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "ownbook") m_ownBook = value != "false";
+  }
+
+  void SetPosition(const std::vector<std::string_view> &words) {
+    size_t i = 1;
+    m_root.clear();
+    m_moves.clear();
+    if (i < words.size() && words[i] == "startpos") {
+      ++i;
+    } else if (i < words.size() && words[i] == "fen") {
+      ++i;
+      std::string text;
+      while (i < words.size() && words[i] != "moves") {
+        text += std::string(words[i]) + ' ';
+        ++i;
+      }
+      m_root = text;
+    } else {
+      Say("info string position needs startpos or fen");
+      return;
+    }
+    if (!StartGame()) {
+      Say("info string invalid position: " + m_root);
+      m_root.clear();
+      StartGame();
+      return;
+    }
+    if (i < words.size() && words[i] == "moves") {
+      for (++i; i < words.size(); ++i) {
+        const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
+        if (!move || SubmitMove(&*move) != QUILLON_OK) {
+          Say("info string illegal move " + std::string(words[i]) + ", the moves before it stand");
+          break;
+        }
+        m_moves.push_back(*move);
+      }
+    }
+  }
+
+  // The root of the game: a new game (with the book), or a set-up position.
+  bool StartGame() {
+    if (m_root.empty()) {
+      if (m_ownBook) {
+        NewGame();
+        return true;
+      }
+      m_root = std::string(quillon::fen::StartPosition);
+    }
+    quillon::fen::Position position;
+    if (!quillon::fen::Parse(m_root, position)) return false;
+    NewGame();
+    return SetBoard(position.side, position.board) == QUILLON_OK;
+  }
+
+  bool Replay(const std::vector<MoveRecord> &moves) {
+    if (!StartGame()) return false;
+    for (const MoveRecord &move : moves)
+      if (SubmitMove(&move) != QUILLON_OK) return false;
+    return true;
+  }
+
+  void Go(const std::vector<std::string_view> &words) {
+    Limits limits;
+    for (size_t i = 1; i < words.size(); ++i) {
+      const std::string_view word = words[i];
+      const auto next = [&]() -> std::optional<int64_t> {
+        return i + 1 < words.size() ? Number(words[++i]) : std::nullopt;
+      };
+      if (word == "wtime") limits.time[0] = next();
+      else if (word == "btime") limits.time[1] = next();
+      else if (word == "winc") limits.increment[0] = next();
+      else if (word == "binc") limits.increment[1] = next();
+      else if (word == "movestogo") limits.movesToGo = next();
+      else if (word == "movetime") limits.moveTime = next();
+      else if (word == "depth") limits.depth = next();
+      else if (word == "infinite") limits.infinite = true;
+    }
+    const int depth = limits.depth ? static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, 23)) : 23;
+    const std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
+
+    m_stopRequested = false;
+    m_searchDone = false;
+    const Clock::time_point start = Clock::now();
+    SetMaxDepth(depth);
+    // The monitor first: the engine thread waits for it before it answers.
+    m_monitor = std::thread([this, start, allowance] { Monitor(start, allowance); });
+    m_engine = std::thread([this, infinite = limits.infinite] {
+      uint8_t status = 0;
+      Think(INT32_MAX, &status);
+      {
+        std::unique_lock lock(m_mutex);
+        m_searchDone = true;
+        m_wake.notify_all();
+        // An infinite search answers only when told to stop.
+        if (infinite) m_wake.wait(lock, [this] { return m_stopRequested; });
+      }
+      m_monitor.join();
+      int32_t value = 0;
+      MoveRecord line[34] = {};
+      GetMainLine(&value, line, 33);
+      Say("bestmove " + Coordinates(line[0]));
+    });
+  }
+
+  // Watches the running search: stops it at its deadline or on request, and
+  // reports each finished iteration.
+  void Monitor(Clock::time_point start, std::optional<Milliseconds> allowance) {
+    int16_t reportedDepth = 0;
+    int64_t earlierNodes = 0;
+    int32_t lastNodes = 0;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_wake.wait_for(lock, Milliseconds(5));
+      const bool done = m_searchDone;
+      const bool late = allowance && Clock::now() - start >= *allowance;
+      if ((m_stopRequested || late) && !done) {
+        lock.unlock();
+        while (AbortSearch() != QUILLON_OK) std::this_thread::yield();
+        lock.lock();
+      }
+      // One line per iteration, when it has a move to show.
+      char text[16];
+      int16_t depth = 0;
+      GetCurrentMove(text, sizeof text, &depth);
+      const int32_t nodes = GetNodes();
+      if (depth != reportedDepth && depth > 0) {
+        // A new iteration began: the one before it is complete.
+        if (reportedDepth > 0) Report(start, reportedDepth, earlierNodes + lastNodes);
+        earlierNodes += lastNodes;
+        reportedDepth = depth;
+      }
+      if (nodes >= 0) lastNodes = nodes;
+      if (done || m_stopRequested || late) {
+        Report(start, reportedDepth, earlierNodes + lastNodes);
+        return;
+      }
+    }
+  }
+
+  void Report(Clock::time_point start, int16_t depth, int64_t nodes) {
+    int32_t value = 0;
+    MoveRecord line[34] = {};
+    GetMainLine(&value, line, 33);
+    if (line[0].piece == 0) return;
+    const int64_t elapsed = std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count();
+    std::ostringstream info;
+    info << "info depth " << std::max<int>(depth, 1) << " score " << ScoreText(value);
+    if (GetNodes() >= 0) {
+      info << " nodes " << nodes << " nps " << (elapsed > 0 ? nodes * 1000 / elapsed : nodes);
+    }
+    info << " time " << elapsed << " pv";
+    for (int i = 0; i < 33 && line[i].piece; ++i) info << ' ' << Coordinates(line[i]);
+    Say(info.str());
+  }
+
+  void Bench(const std::vector<std::string_view> &words) {
+    int depth = quillon::bench::DefaultDepth;
+    if (words.size() > 1) depth = static_cast<int>(std::clamp<int64_t>(Number(words[1]).value_or(depth), 1, 23));
+    const auto result = quillon::bench::Run(depth);
+    std::ostringstream text;
+    text << "info string bench positions " << result.positions << " depth " << depth << " nodes " << result.nodes
+         << " nps " << static_cast<int64_t>(result.seconds > 0 ? static_cast<double>(result.nodes) / result.seconds : 0);
+    Say(text.str());
+    Say("Nodes searched: " + std::to_string(result.nodes));
+    Replay(m_moves);
+  }
+
+  // Leaf counts per root move, by replaying the game for every node: the
+  // exports make moves only at the newest position of a game.
+  void Perft(const std::vector<std::string_view> &words) {
+    const int depth = words.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Number(words[1]).value_or(1), 1, 6)) : 1;
+    std::vector<MoveRecord> path = m_moves;
+    const std::vector<MoveRecord> rootMoves = LegalMoves(path);
+    int64_t total = 0;
+    for (const MoveRecord &move : rootMoves) {
+      path.push_back(move);
+      const int64_t count = depth == 1 ? 1 : Count(path, depth - 1);
+      path.pop_back();
+      total += count;
+      Say(Coordinates(move) + ": " + std::to_string(count));
+    }
+    Say("");
+    Say("Nodes searched: " + std::to_string(total));
+    Replay(m_moves);
+  }
+
+  std::vector<MoveRecord> LegalMoves(const std::vector<MoveRecord> &path) {
+    std::vector<MoveRecord> moves(450);
+    const MoveRecord any{};
+    if (!Replay(path) || GetValidMoves(&any, moves.data(), 449) != QUILLON_OK) return {};
+    moves.erase(std::find_if(moves.begin(), moves.end(), [](const MoveRecord &m) { return m.piece == 0; }),
+                moves.end());
+    // Promotions come as one record per piece already; keep them as they are.
+    return moves;
+  }
+
+  int64_t Count(std::vector<MoveRecord> &path, int depth) {
+    const std::vector<MoveRecord> moves = LegalMoves(path);
+    if (depth == 1) return static_cast<int64_t>(moves.size());
+    int64_t total = 0;
+    for (const MoveRecord &move : moves) {
+      path.push_back(move);
+      total += Count(path, depth - 1);
+      path.pop_back();
+    }
+    return total;
+  }
+
+  bool m_ownBook = true;
+  std::string m_root;  // the FEN of the game's start, empty for the initial position
+  std::vector<MoveRecord> m_moves;
+  std::thread m_engine;
+  std::thread m_monitor;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stopRequested = false;
+  bool m_searchDone = false;
+};
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  Session session;
+  session.Handle("position startpos");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const std::vector<std::string_view> words = Split(line);
+    if (!words.empty() && words[0] == "quit") break;
+    session.Handle(line);
+  }
+  session.Stop();
+  return 0;
+}
