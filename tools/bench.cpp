@@ -1,6 +1,6 @@
 // bench: the search benchmark and signature.
 //
-//   bench [depth]     (default 6)
+//   bench [depth]     (default 5)
 //
 // Searches a fixed set of positions to the given depth through the engine's
 // exports and prints the total node count (the signature: any unintended

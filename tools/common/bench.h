@@ -9,7 +9,7 @@
 
 namespace quillon::bench {
 
-inline constexpr int DefaultDepth = 6;
+inline constexpr int DefaultDepth = 5;
 
 struct Result {
   int64_t nodes = 0;        // sum over the positions of the final iteration's node count
