@@ -300,6 +300,22 @@ TEST(History, CastlingRightsOutliveTheHistoryWindow) {
   EXPECT_EQ(Game.ForgottenCastlingSquares, 0);
 }
 
+// Moves that were taken back never happened: when their stale entries reach
+// the bottom of the window they must not cost the rooks their castling.
+TEST(History, TakenBackMovesLeaveCastlingAlone) {
+  NewGame();
+  Play("h2h4 h7h5 h1h2 h8h7 h2h1 h7h8");
+  for (int i = 0; i < 24; ++i) Play("b1c3 b8c6 c3b1 c6b8");
+  for (int i = 0; i < 100; ++i) RetractMove();
+  RebaseHistory();
+  ASSERT_EQ(MoveName(Game.History(-1)), "h7h5");
+  for (int i = 0; i < 31; ++i) Play("g1f3 g8f6 f3g1 f6g8");
+  ++Game.Ply;
+  EXPECT_EQ(CastlingRights(White), CastleLong | CastleShort);
+  EXPECT_EQ(CastlingRights(Black), CastleLong | CastleShort);
+  --Game.Ply;
+}
+
 TEST(History, KingMovesThatFellOutOfTheWindowStillCount) {
   LoadFen("r3k2r/8/8/8/8/8/8/R3K2R w");
   Play("e1e2 e8e7 e2e1 e7e8");
