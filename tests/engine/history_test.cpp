@@ -300,9 +300,10 @@ TEST(History, CastlingRightsOutliveTheHistoryWindow) {
   EXPECT_EQ(Game.ForgottenCastlingSquares, 0);
 }
 
-// Moves that were taken back never happened: when their stale entries reach
-// the bottom of the window they must not cost the rooks their castling.
-TEST(History, TakenBackMovesLeaveCastlingAlone) {
+// Moves that were taken back never happened, and a set-up position has no
+// past: when stale entries of such moves reach the bottom of the window they
+// must not cost the rooks their castling.
+TEST(History, StaleEntriesLeaveCastlingAlone) {
   NewGame();
   Play("h2h4 h7h5 h1h2 h8h7 h2h1 h7h8");
   for (int i = 0; i < 24; ++i) Play("b1c3 b8c6 c3b1 c6b8");
@@ -310,6 +311,15 @@ TEST(History, TakenBackMovesLeaveCastlingAlone) {
   RebaseHistory();
   ASSERT_EQ(MoveName(Game.History(-1)), "h7h5");
   for (int i = 0; i < 31; ++i) Play("g1f3 g8f6 f3g1 f6g8");
+  ++Game.Ply;
+  EXPECT_EQ(CastlingRights(White), CastleLong | CastleShort);
+  EXPECT_EQ(CastlingRights(Black), CastleLong | CastleShort);
+  --Game.Ply;
+
+  NewGame();
+  Play("h2h4 h7h5 h1h2 h8h7 h2h1 h7h8");
+  LoadFen("rn2k2r/8/8/8/8/8/8/R3K1NR w");
+  for (int i = 0; i < 31; ++i) Play("g1f3 b8c6 f3g1 c6b8");
   ++Game.Ply;
   EXPECT_EQ(CastlingRights(White), CastleLong | CastleShort);
   EXPECT_EQ(CastlingRights(Black), CastleLong | CastleShort);
