@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,11 +80,14 @@ int main(int argc, char **argv) {
     }
   }
 
+  std::function<void(const quillon::MoveWord &, uint64_t)> printRootMove;
+  if (divide) {
+    printRootMove = [](const quillon::MoveWord &move, uint64_t below) {
+      std::printf("%s %llu\n", MoveName(move).c_str(), static_cast<unsigned long long>(below));
+    };
+  }
   const auto started = std::chrono::steady_clock::now();
-  const uint64_t leaves =
-      quillon::perft::Count(static_cast<int>(depth), [&](const quillon::MoveWord &move, uint64_t below) {
-        if (divide) std::printf("%s %llu\n", MoveName(move).c_str(), static_cast<unsigned long long>(below));
-      });
+  const uint64_t leaves = quillon::perft::Count(static_cast<int>(depth), printRootMove);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf("perft %ld: %llu leaves in %.3f s, %.1f million leaves/s\n", depth,
