@@ -40,15 +40,23 @@ constexpr const char *PromotionsMirrored = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3N
 constexpr const char *Talkchess = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w";
 constexpr const char *Symmetric = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w";
 
-// Under a second each in a release build, a few seconds under the sanitizers.
+// Quick enough for every build, the sanitizers' included.
 INSTANTIATE_TEST_SUITE_P(
-    Standard, Perft,
+    Quick, Perft,
     testing::Values(PerftCase{"Start1", Start, 1, 20}, PerftCase{"Start2", Start, 2, 400},
                     PerftCase{"Start3", Start, 3, 8902}, PerftCase{"Start4", Start, 4, 197281},
-                    PerftCase{"Start5", Start, 5, 4865609}, PerftCase{"Kiwipete1", Kiwipete, 1, 48},
-                    PerftCase{"Kiwipete2", Kiwipete, 2, 2039}, PerftCase{"Kiwipete3", Kiwipete, 3, 97862},
-                    PerftCase{"Kiwipete4", Kiwipete, 4, 4085603}, PerftCase{"Endgame5", Endgame, 5, 674624},
-                    PerftCase{"Promotions4", Promotions, 4, 422333},
+                    PerftCase{"Kiwipete1", Kiwipete, 1, 48}, PerftCase{"Kiwipete2", Kiwipete, 2, 2039},
+                    PerftCase{"Kiwipete3", Kiwipete, 3, 97862}, PerftCase{"Endgame4", Endgame, 4, 43238},
+                    PerftCase{"Promotions3", Promotions, 3, 9467},
+                    PerftCase{"PromotionsMirrored3", PromotionsMirrored, 3, 9467},
+                    PerftCase{"Talkchess3", Talkchess, 3, 62379}, PerftCase{"Symmetric3", Symmetric, 3, 89890}),
+    RowName);
+
+// A fraction of a second each in a release build.
+INSTANTIATE_TEST_SUITE_P(
+    Full, Perft,
+    testing::Values(PerftCase{"Start5", Start, 5, 4865609}, PerftCase{"Kiwipete4", Kiwipete, 4, 4085603},
+                    PerftCase{"Endgame5", Endgame, 5, 674624}, PerftCase{"Promotions4", Promotions, 4, 422333},
                     PerftCase{"PromotionsMirrored4", PromotionsMirrored, 4, 422333},
                     PerftCase{"Talkchess4", Talkchess, 4, 2103487}, PerftCase{"Symmetric4", Symmetric, 4, 3894594}),
     RowName);
