@@ -6,14 +6,16 @@
 // The FEN's castling and en-passant fields are ignored: the engine derives
 // both from the moves it has seen, so a given position may castle with every
 // king and rook on its start square and has no en-passant capture.
+#include "perft.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "fen.h"
-#include "perft.h"
 #include "quillon.h"
 
 namespace {
@@ -71,17 +73,21 @@ int main(int argc, char **argv) {
       return 1;
     }
     if (result != QUILLON_OK) {
-      std::fprintf(stderr, "perft: the engine cannot hold this position (a king missing or doubled, "
-                           "more than 16 pieces of a colour, or a pawn on the first or last rank)\n");
+      std::fprintf(stderr,
+                   "perft: the engine cannot hold this position (a king missing or doubled, "
+                   "more than 16 pieces of a colour, or a pawn on the first or last rank)\n");
       return 1;
     }
   }
 
+  std::function<void(const quillon::MoveWord &, uint64_t)> printRootMove;
+  if (divide) {
+    printRootMove = [](const quillon::MoveWord &move, uint64_t below) {
+      std::printf("%s %llu\n", MoveName(move).c_str(), static_cast<unsigned long long>(below));
+    };
+  }
   const auto started = std::chrono::steady_clock::now();
-  const uint64_t leaves = quillon::perft::Count(static_cast<int>(depth), [&](const quillon::MoveWord &move,
-                                                                              uint64_t below) {
-    if (divide) std::printf("%s %llu\n", MoveName(move).c_str(), static_cast<unsigned long long>(below));
-  });
+  const uint64_t leaves = quillon::perft::Count(static_cast<int>(depth), printRootMove);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf("perft %ld: %llu leaves in %.3f s, %.1f million leaves/s\n", depth,

@@ -32,6 +32,16 @@ uint8_t CastlingSquaresTouched(const MoveWord &move) {
   return bits;
 }
 
+// True when every entry from the newest move (entry 0 while a game move is
+// being recorded) down to `index` holds a move: only then was the move at
+// `index` played in this game. Below the first kind 0 lie moves of no account,
+// such as taken-back moves that RebaseHistory did not overwrite.
+bool IsInPlayedHistory(int index) {
+  for (int k = 0; k >= index; --k)
+    if (Game.History(k).kind == KindNone) return false;
+  return true;
+}
+
 }  // namespace
 
 void ResetHistory() {
@@ -42,7 +52,8 @@ void ResetHistory() {
 void ShiftHistory() {
   --Game.Ply;
   // Entry -123 is the oldest move kept; it is the one that falls out now.
-  Game.ForgottenCastlingSquares |= CastlingSquaresTouched(Game.History(HistoryLow + 1));
+  if (IsInPlayedHistory(HistoryLow + 1))
+    Game.ForgottenCastlingSquares |= CastlingSquaresTouched(Game.History(HistoryLow + 1));
   for (int k = HistoryLow; k <= -1; ++k) Game.History(k) = Game.History(k + 1);
   Game.History(HistoryLow) = NoMove;
 }

@@ -35,15 +35,10 @@ enum CastlingSide : uint8_t { CastleLong = 1, CastleShort = 2 };
 
 // One bit for each of a1, e1, h1, a8, e8, h8, the squares castling rights depend on; 0 for any other.
 inline constexpr uint8_t CastlingSquareBit(int square) {
-  switch (square) {
-    case 0: return 1;
-    case 4: return 2;
-    case 7: return 4;
-    case 112: return 8;
-    case 116: return 16;
-    case 119: return 32;
-    default: return 0;
-  }
+  constexpr int squares[6] = {0, 4, 7, 112, 116, 119};
+  for (int i = 0; i < 6; ++i)
+    if (squares[i] == square) return static_cast<uint8_t>(1 << i);
+  return 0;
 }
 
 void BuildAttackTables();

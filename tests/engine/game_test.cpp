@@ -79,15 +79,12 @@ struct GameMove {
 // En passant, a capturing promotion, castling and a mate, move by move.
 TEST(Game, AWholeGameThroughTheExports) {
   const GameMove game[] = {
-      {"e2e4", 0, " e4", 0, 0, 0, 0},   {"f7f5", 0, " f5", 0, 0, 0, 0},
-      {"e4f5", 0, " ef5", 0, 1, 6, 0},  {"g7g5", 0, " g5", 0, 0, 0, 0},
-      {"f5g6", 0, " fg6", 1, 1, 0, 0},  {"g8f6", 0, "Nf6", 0, 0, 0, 0},
-      {"g6h7", 0, " gh7", 0, 1, 6, 0},  {"h8g8", 0, "Rg8", 0, 0, 0, 0},
-      {"h7g8", 2, "hg8Q", 3, 1, 3, 0},  {"f6g8", 0, "Nxg8", 0, 1, 2, 0},
-      {"g1h3", 0, "Nh3", 0, 0, 0, 0},   {"d7d6", 0, " d6", 0, 0, 0, 0},
-      {"f1c4", 0, "Bc4", 0, 0, 0, 0},   {"b8c6", 0, "Nc6", 0, 0, 0, 0},
-      {"e1g1", 0, "O-O", 2, 0, 0, 0},   {"c8d7", 0, "Bd7", 0, 0, 0, 0},
-      {"d1h5", 0, "Qh5", 0, 0, 0, 2},
+      {"e2e4", 0, " e4", 0, 0, 0, 0},  {"f7f5", 0, " f5", 0, 0, 0, 0},  {"e4f5", 0, " ef5", 0, 1, 6, 0},
+      {"g7g5", 0, " g5", 0, 0, 0, 0},  {"f5g6", 0, " fg6", 1, 1, 0, 0}, {"g8f6", 0, "Nf6", 0, 0, 0, 0},
+      {"g6h7", 0, " gh7", 0, 1, 6, 0}, {"h8g8", 0, "Rg8", 0, 0, 0, 0},  {"h7g8", 2, "hg8Q", 3, 1, 3, 0},
+      {"f6g8", 0, "Nxg8", 0, 1, 2, 0}, {"g1h3", 0, "Nh3", 0, 0, 0, 0},  {"d7d6", 0, " d6", 0, 0, 0, 0},
+      {"f1c4", 0, "Bc4", 0, 0, 0, 0},  {"b8c6", 0, "Nc6", 0, 0, 0, 0},  {"e1g1", 0, "O-O", 2, 0, 0, 0},
+      {"c8d7", 0, "Bd7", 0, 0, 0, 0},  {"d1h5", 0, "Qh5", 0, 0, 0, 2},
   };
   NewGame();
   Board expected = ReadBoard();
@@ -184,11 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"PromotionWithoutAChoice", "4k3/8/8/8/8/8/1p5P/4K3 w", Pattern(2, 2, 2, 1),
                             QUILLON_NO_MATCH},
                     Refusal{"IntoCheck", "4k3/8/8/8/8/8/5R1P/4K3 w", Pattern(5, 8, 6, 8), QUILLON_KING_IN_CHECK},
-                    Refusal{"PinnedKnight", "4k3/4n3/8/8/4R3/8/7P/K7 w", Pattern(5, 7, 6, 5),
-                            QUILLON_KING_IN_CHECK},
+                    Refusal{"PinnedKnight", "4k3/4n3/8/8/4R3/8/7P/K7 w", Pattern(5, 7, 6, 5), QUILLON_KING_IN_CHECK},
                     Refusal{"Ambiguous", "4k3/8/8/2n1n3/8/8/7P/4K3 w", Pattern(0, 0, 4, 3), QUILLON_AMBIGUOUS},
-                    Refusal{"AmbiguousFromTheKing", "4k3/8/8/8/8/8/7P/4K3 w", Pattern(5, 8, 0, 0),
-                            QUILLON_AMBIGUOUS}),
+                    Refusal{"AmbiguousFromTheKing", "4k3/8/8/8/8/8/7P/4K3 w", Pattern(5, 8, 0, 0), QUILLON_AMBIGUOUS}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Game, GetValidMovesHonoursMaxAndEndsWithAZeroRecord) {
@@ -274,11 +269,10 @@ struct Parsed {
 
 TEST(Game, ParseMoveReadsSquaresAndPieceLetters) {
   const Parsed cases[] = {
-      {"e4", 0, 0, 0, 0, 5, 4},    {"e2e4", 0, 0, 5, 2, 5, 4},  {"E2E4", 0, 0, 5, 2, 5, 4},
-      {"Nf3", 0, 5, 0, 0, 6, 3},   {"nf3", 0, 5, 0, 0, 6, 3},   {"Kh8", 0, 1, 0, 0, 8, 8},
-      {"e2e9", 7, 0, 5, 2, 0, 0},  {"i2e4", 7, 0, 0, 0, 0, 0},  {"Xf3", 7, 0, 0, 0, 6, 3},
-      {" f3", 7, 0, 0, 0, 6, 3},   {"e2-e4", 7, 0, 0, 0, 0, 0}, {"", 7, 0, 0, 0, 0, 0},
-      {"e", 7, 0, 0, 0, 0, 0},     {"e0", 7, 0, 0, 0, 0, 0},    {"Nf9", 7, 5, 0, 0, 0, 0},
+      {"e4", 0, 0, 0, 0, 5, 4},  {"e2e4", 0, 0, 5, 2, 5, 4}, {"E2E4", 0, 0, 5, 2, 5, 4},  {"Nf3", 0, 5, 0, 0, 6, 3},
+      {"nf3", 0, 5, 0, 0, 6, 3}, {"Kh8", 0, 1, 0, 0, 8, 8},  {"e2e9", 7, 0, 5, 2, 0, 0},  {"i2e4", 7, 0, 0, 0, 0, 0},
+      {"Xf3", 7, 0, 0, 0, 6, 3}, {" f3", 7, 0, 0, 0, 6, 3},  {"e2-e4", 7, 0, 0, 0, 0, 0}, {"", 7, 0, 0, 0, 0, 0},
+      {"e", 7, 0, 0, 0, 0, 0},   {"e0", 7, 0, 0, 0, 0, 0},   {"Nf9", 7, 5, 0, 0, 0, 0},
   };
   for (const Parsed &row : cases) {
     SCOPED_TRACE(std::string("'") + row.text + "'");

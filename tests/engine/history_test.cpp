@@ -1,3 +1,5 @@
+#include "history.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "history.h"
 #include "movegen.h"
 #include "moves.h"
 #include "quillon.h"
@@ -77,9 +78,9 @@ TEST(History, LeavesKingInCheckTestsTheKingWhereItEndsUp) {
     return MoveWord{static_cast<uint8_t>(SquareOf(to)), static_cast<uint8_t>(SquareOf(from)), kind,
                     Game.Cell(SquareOf(to)).piece};
   };
-  EXPECT_TRUE(LeavesKingInCheck(move("e1", "f1", King)));   // along the rank
+  EXPECT_TRUE(LeavesKingInCheck(move("e1", "f1", King)));  // along the rank
   EXPECT_FALSE(LeavesKingInCheck(move("e1", "e2", King)));
-  EXPECT_TRUE(LeavesKingInCheck(move("e1", "d1", King)));   // still on the rank: the rook covers d1
+  EXPECT_TRUE(LeavesKingInCheck(move("e1", "d1", King)));    // still on the rank: the rook covers d1
   EXPECT_TRUE(LeavesKingInCheck(move("d2", "b1", Knight)));  // blocks the rook but leaves the pin
   EXPECT_EQ(Game.SideToMove, White);
   EXPECT_EQ(Game.Ply, -1);
@@ -144,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookUpCase{"SquareOffTheBoardMeansAny", nullptr, "", FromTo(9, 2, 5, 4), QUILLON_OK, "e2e4"},
         LookUpCase{"PromotionNeedsAChoice", "4k3/1P6/8/8/8/8/8/4K3 w", "", FromTo(2, 7, 2, 8), QUILLON_NO_MATCH, ""},
         LookUpCase{"PromotionToQueen", "4k3/1P6/8/8/8/8/8/4K3 w", "", FromTo(2, 7, 2, 8, Queen), QUILLON_OK, "b7b8q"},
-        LookUpCase{"PromotionToKnight", "4k3/1P6/8/8/8/8/8/4K3 w", "", FromTo(2, 7, 2, 8, Knight), QUILLON_OK,
-                   "b7b8n"},
+        LookUpCase{"PromotionToKnight", "4k3/1P6/8/8/8/8/8/4K3 w", "", FromTo(2, 7, 2, 8, Knight), QUILLON_OK, "b7b8n"},
         LookUpCase{"CastlingAsTheKingsMove", "4k3/8/8/8/8/8/8/4K2R w", "", FromTo(5, 1, 7, 1), QUILLON_OK, "e1g1"},
         LookUpCase{"EnPassantFromTheDiagonal", "4k3/8/8/8/1p6/8/P7/4K3 w", "a2a4", FromTo(2, 4, 1, 3), QUILLON_OK,
                    "b4a3"}),
@@ -166,8 +166,8 @@ TEST(History, SubmitMoveRecordsTheMoveAndPushesTheHistoryDown) {
 // again, castling and en passant are undone, all by RetractMove.
 TEST(History, RetractMoveRestoresEachEarlierPosition) {
   NewGame();
-  const char *moves[] = {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6", "d5c6", "d8d7", "c6b7", "d7b5",
-                         "b7a8q", "e7e5", "g1f3", "e5e4", "d2d4", "e4d3", "e1g1", "b8c6"};
+  const char *moves[] = {"e2e4", "d7d5",  "e4d5", "g8f6", "f1b5", "c7c6", "d5c6", "d8d7", "c6b7",
+                         "d7b5", "b7a8q", "e7e5", "g1f3", "e5e4", "d2d4", "e4d3", "e1g1", "b8c6"};
   std::vector<Position> positions;
   for (const char *move : moves) {
     positions.push_back(Take());
@@ -298,6 +298,32 @@ TEST(History, CastlingRightsOutliveTheHistoryWindow) {
   Game.ForgottenCastlingSquares = 0xFF;
   NewGame();
   EXPECT_EQ(Game.ForgottenCastlingSquares, 0);
+}
+
+// Moves that were taken back never happened, and a set-up position has no
+// past: when stale entries of such moves reach the bottom of the window they
+// must not cost the rooks their castling.
+TEST(History, StaleEntriesLeaveCastlingAlone) {
+  NewGame();
+  Play("h2h4 h7h5 h1h2 h8h7 h2h1 h7h8");
+  for (int i = 0; i < 24; ++i) Play("b1c3 b8c6 c3b1 c6b8");
+  for (int i = 0; i < 100; ++i) RetractMove();
+  RebaseHistory();
+  ASSERT_EQ(MoveName(Game.History(-1)), "h7h5");
+  for (int i = 0; i < 31; ++i) Play("g1f3 g8f6 f3g1 f6g8");
+  ++Game.Ply;
+  EXPECT_EQ(CastlingRights(White), CastleLong | CastleShort);
+  EXPECT_EQ(CastlingRights(Black), CastleLong | CastleShort);
+  --Game.Ply;
+
+  NewGame();
+  Play("h2h4 h7h5 h1h2 h8h7 h2h1 h7h8");
+  LoadFen("rn2k2r/8/8/8/8/8/8/R3K1NR w");
+  for (int i = 0; i < 31; ++i) Play("g1f3 b8c6 f3g1 c6b8");
+  ++Game.Ply;
+  EXPECT_EQ(CastlingRights(White), CastleLong | CastleShort);
+  EXPECT_EQ(CastlingRights(Black), CastleLong | CastleShort);
+  --Game.Ply;
 }
 
 TEST(History, KingMovesThatFellOutOfTheWindowStillCount) {

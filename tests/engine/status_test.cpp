@@ -1,3 +1,5 @@
+#include "status.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "quillon.h"
 #include "state.h"
-#include "status.h"
 #include "support.h"
 
 namespace quillon {
@@ -98,28 +99,27 @@ constexpr const char *Knights8 = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8";
 
 INSTANTIATE_TEST_SUITE_P(
     Status, ChessStatus,
-    testing::Values(
-        StatusCase{"Initial", nullptr, "", 0, 0, 0, 0, 0, -1},
-        StatusCase{"Check", nullptr, "e2e4 f7f6 d1h5", 0, 0, 0, 0, 1, -1},
-        StatusCase{"Checkmate", nullptr, "f2f3 e7e5 g2g4 d8h4", 0, 0, 0, 0, 2, -1},
-        StatusCase{"Stalemate", "7k/5Q2/6K1/8/8/8/8/8 b", "", 0, 0, 0, 0, 3, -1},
-        StatusCase{"MateBeatsTheDrawRules", nullptr, "f2f3 e7e5 g2g4 d8h4", 0, 0, 0, 1, 2, -1},
-        StatusCase{"NoMaterialFlag", "8/8/4k3/8/8/3K4/8/8 w", "", 0, 0, 0, 1, 8, -1},
-        StatusCase{"BareKingsBeforeASearch", "8/8/4k3/8/8/3K4/8/8 w", "", 0, 0, 0, 0, 0, -1},
-        StatusCase{"RepetitionTwice", nullptr, Knights4, 0, 0, 0, 0, 0, -1},
-        StatusCase{"RepetitionThrice", nullptr, Knights8, 0, 0, 0, 0, 7, -1},
-        StatusCase{"NoMaterialBeatsRepetition", nullptr, Knights8, 0, 0, 0, 1, 8, -1},
-        StatusCase{"MateInOne", nullptr, "", 31872 - 256, 0, 0, 0, 5, 1},
-        StatusCase{"MateInOneInCheck", nullptr, "e2e4 f7f6 d1h5", 31872 - 256, 0, 0, 0, 1, 1},
-        StatusCase{"MateInEightAtTheThreshold", nullptr, "", 29824, 0, 0, 0, 5, 8},
-        StatusCase{"BelowTheMateThreshold", nullptr, "", 29823, 0, 0, 0, 0, -1},
-        StatusCase{"MateAnnouncedAfterARepetition", nullptr, Knights8, 31872, 0, 0, 0, 7, -1},
-        StatusCase{"ResignationOffer", nullptr, "", -3000, 2, 0, 0, 4, -1},
-        StatusCase{"NoOfferWithASingleMove", nullptr, "", -3000, 1, 0, 0, 0, -1},
-        StatusCase{"NoOfferAfterPlayOn", nullptr, "", -3000, 2, 1, 0, 0, -1},
-        StatusCase{"NoOfferWhenMated", nullptr, "", -25500, 2, 0, 0, 0, -1},
-        StatusCase{"NoOfferAtTheLimit", nullptr, "", -2176, 2, 0, 0, 0, -1},
-        StatusCase{"OfferInCheck", nullptr, "e2e4 f7f6 d1h5", -2177, 2, 0, 0, 4, -1}),
+    testing::Values(StatusCase{"Initial", nullptr, "", 0, 0, 0, 0, 0, -1},
+                    StatusCase{"Check", nullptr, "e2e4 f7f6 d1h5", 0, 0, 0, 0, 1, -1},
+                    StatusCase{"Checkmate", nullptr, "f2f3 e7e5 g2g4 d8h4", 0, 0, 0, 0, 2, -1},
+                    StatusCase{"Stalemate", "7k/5Q2/6K1/8/8/8/8/8 b", "", 0, 0, 0, 0, 3, -1},
+                    StatusCase{"MateBeatsTheDrawRules", nullptr, "f2f3 e7e5 g2g4 d8h4", 0, 0, 0, 1, 2, -1},
+                    StatusCase{"NoMaterialFlag", "8/8/4k3/8/8/3K4/8/8 w", "", 0, 0, 0, 1, 8, -1},
+                    StatusCase{"BareKingsBeforeASearch", "8/8/4k3/8/8/3K4/8/8 w", "", 0, 0, 0, 0, 0, -1},
+                    StatusCase{"RepetitionTwice", nullptr, Knights4, 0, 0, 0, 0, 0, -1},
+                    StatusCase{"RepetitionThrice", nullptr, Knights8, 0, 0, 0, 0, 7, -1},
+                    StatusCase{"NoMaterialBeatsRepetition", nullptr, Knights8, 0, 0, 0, 1, 8, -1},
+                    StatusCase{"MateInOne", nullptr, "", 31872 - 256, 0, 0, 0, 5, 1},
+                    StatusCase{"MateInOneInCheck", nullptr, "e2e4 f7f6 d1h5", 31872 - 256, 0, 0, 0, 1, 1},
+                    StatusCase{"MateInEightAtTheThreshold", nullptr, "", 29824, 0, 0, 0, 5, 8},
+                    StatusCase{"BelowTheMateThreshold", nullptr, "", 29823, 0, 0, 0, 0, -1},
+                    StatusCase{"MateAnnouncedAfterARepetition", nullptr, Knights8, 31872, 0, 0, 0, 7, -1},
+                    StatusCase{"ResignationOffer", nullptr, "", -3000, 2, 0, 0, 4, -1},
+                    StatusCase{"NoOfferWithASingleMove", nullptr, "", -3000, 1, 0, 0, 0, -1},
+                    StatusCase{"NoOfferAfterPlayOn", nullptr, "", -3000, 2, 1, 0, 0, -1},
+                    StatusCase{"NoOfferWhenMated", nullptr, "", -25500, 2, 0, 0, 0, -1},
+                    StatusCase{"NoOfferAtTheLimit", nullptr, "", -2176, 2, 0, 0, 0, -1},
+                    StatusCase{"OfferInCheck", nullptr, "e2e4 f7f6 d1h5", -2177, 2, 0, 0, 4, -1}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // 50 moves a side: two rooks make new positions all the way (no repetition),
