@@ -1,6 +1,8 @@
 // The engine built without its opening book searches from the first move.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "book.h"
 #include "quillon.h"
 #include "state.h"
@@ -20,6 +22,19 @@ TEST(NoBook, SearchesFromTheFirstMove) {
   int32_t value = 0;
   GetMainLine(&value, line, 33);
   EXPECT_NE(line[0].piece, 0);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(SearchLimits, DepthOutsideOneToTwentyThreeMeansTwentyThree) {
+  for (const auto &[asked, kept] : {std::pair{1, 1}, {23, 23}, {0, 23}, {24, 23}, {-5, 23}}) {
+    SetMaxDepth(asked);
+    EXPECT_EQ(Readouts.MaxDepth, kept) << asked;
+  }
 }
 
 }  // namespace

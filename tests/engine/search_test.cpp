@@ -58,6 +58,7 @@ struct Tactic {
   int depth;
   const char *best;  // the first move, in coordinates
   int32_t value;     // exact value expected, or 0 for "just the move"
+  int mateSteps = 0; // a mate at this ply + 1: (32000 - value) div 128, whatever margin the search adds
 };
 void PrintTo(const Tactic &row, std::ostream *out) { *out << row.name; }
 
@@ -75,6 +76,10 @@ TEST_P(Tactics, FindsTheMove) {
   if (row.value) {
     EXPECT_EQ(search.value, row.value);
   }
+  if (row.mateSteps) {
+    EXPECT_GT(search.value, 20000);
+    EXPECT_EQ((32000 - search.value) / 128, row.mateSteps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         Tactic{"MateInOne", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w", 5, "a1a8", 32000},
         // A mate delivered at ply 2: 32000 - 128 * 3.
         Tactic{"MateInTwo", "k7/8/1K6/8/8/8/8/1R6 w", 6, "", 31616},
+        // Mates in three, checked by brute force: delivered at ply 4.
+        Tactic{"MateInThree", "6k1/8/8/6K1/8/8/8/R7 w", 7, "", 0, 5},
+        Tactic{"MateInThreeOnTheBFile", "k7/8/8/2K5/8/8/8/1R6 w", 7, "", 0, 5},
         // Every reply allows a mate: the engine's best is being mated at ply 1.
         Tactic{"MatedByTheReply", "k7/7p/1K6/8/8/8/8/6R1 b", 4, "", -31744},
         Tactic{"KnightForkWinsTheRook", "4k3/8/8/8/3n4/8/8/R3K3 b", 4, "d4c2", 0},
