@@ -20,19 +20,8 @@ bool Try(int to, int from, uint8_t kind, uint8_t captured) {
 
 bool IsSliderPiece(uint8_t piece) { return piece == Queen || piece == Rook || piece == Bishop; }
 
-// The walk from `from` by `step` meets no occupied square before `to`.
-bool PathIsClear(int from, int to, int step) {
-  int square = from + step;
-  while (square != to && Game.Cell(square).piece == Empty) square += step;
-  return square == to;
-}
-
 // Can the piece on `from` reach `to` by the attack table and an empty ray?
-bool Reaches(uint8_t piece, int from, int to) {
-  const AttackEntry &entry = Attack(to - from);
-  if ((entry.mask & PieceBits[piece]) == 0) return false;
-  return !IsSliderPiece(piece) || PathIsClear(from, to, entry.step);
-}
+bool Reaches(uint8_t piece, int from, int to) { return PieceAttacks(piece, Game.SideToMove, from, to); }
 
 bool IsOwnPawn(int square) {
   const BoardCell &cell = Game.Cell(square);
@@ -165,9 +154,8 @@ bool TryQuietChecks() {
     const DirectionRange range = DirectionsOf(piece);
     for (int d = range.high; d >= range.low; --d) {
       for (int to = enemyKing + Directions[d]; OnBoard(to) && Game.Cell(to).piece == Empty; to += Directions[d]) {
-        const AttackEntry &entry2 = Attack(from - to);
-        if ((entry2.mask & PieceBits[piece]) == 0 || !PathIsClear(to, from, entry2.step)) continue;
-        if (Try(to, from, piece, Empty)) return true;
+        // From the checking square the piece must see its own square.
+        if (Reaches(piece, to, from) && Try(to, from, piece, Empty)) return true;
       }
     }
   }
