@@ -69,8 +69,7 @@ std::optional<DibImage> Decode(const uint8_t *data, size_t size, size_t header, 
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     return Refuse(error, "unsupported bits per pixel");
   const bool bitfields = compression == BiBitfields || compression == BiAlphaBitfields;
-  if (compression != BiRgb && !(bitfields && bitCount == 32))
-    return Refuse(error, "unsupported bitmap compression");
+  if (compression != BiRgb && !(bitfields && bitCount == 32)) return Refuse(error, "unsupported bitmap compression");
 
   // Step 2. Bit-field masks: inside a larger header, or right after a 40-byte one.
   uint64_t tableOffset = header + uint64_t{headerSize};
@@ -106,8 +105,7 @@ std::optional<DibImage> Decode(const uint8_t *data, size_t size, size_t header, 
   // Step 4. The pixel rows, each padded to a multiple of four bytes.
   const uint64_t bits = bitsOffset ? *bitsOffset : tableOffset + paletteCount * 4;
   const uint64_t stride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
-  if (!Fits(bits, stride * static_cast<uint64_t>(height), size))
-    return Refuse(error, "bitmap pixels truncated");
+  if (!Fits(bits, stride * static_cast<uint64_t>(height), size)) return Refuse(error, "bitmap pixels truncated");
 
   DibImage image;
   image.width = static_cast<int>(width);
@@ -119,9 +117,15 @@ std::optional<DibImage> Decode(const uint8_t *data, size_t size, size_t header, 
     uint32_t *out = image.pixels.data() + y * width;
     for (int64_t x = 0; x < width; ++x) {
       switch (bitCount) {
-        case 1: out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-        case 4: out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
-        case 8: out[x] = palette[row[x]]; break;
+        case 1:
+          out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1];
+          break;
+        case 4:
+          out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15];
+          break;
+        case 8:
+          out[x] = palette[row[x]];
+          break;
         case 24: {
           const uint8_t *p = row + 3 * x;
           out[x] = 0xFF000000 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];

@@ -31,9 +31,7 @@ std::optional<pe::DibImage> Decode(const QByteArray &dib, qsizetype size = -1) {
 }
 
 TEST(DibDecoding, EveryStoredFormatGivesThePixelsQtReads) {
-  const struct {
-    int bits, colours;
-  } formats[] = {{1, 2}, {4, 16}, {8, 91}, {24, 1000}, {32, 1000}};
+  const struct { int bits, colours; } formats[] = {{1, 2}, {4, 16}, {8, 91}, {24, 1000}, {32, 1000}};
   for (const auto &f : formats) {
     for (bool topDown : {false, true}) {
       SCOPED_TRACE(testing::Message() << f.bits << " bits" << (topDown ? ", top-down" : ""));
