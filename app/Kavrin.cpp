@@ -1,20 +1,891 @@
 #include "Kavrin.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <thread>
 
+#include "About.h"
+#include "BoardFrame.h"
 #include "Config.h"
-#include "quillon.h"
+#include "MyPanelBoard.h"
+#include "PieceSets.h"
+#include "platform/Help.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+
+std::atomic<uint8_t> ThreadFinished{1};
+TKavrin *Kavrin = nullptr;
+
+namespace {
+
+constexpr int HelpContents = 1;
+constexpr int HelpSetup = 501;
+const QString SideNames[2] = {QStringLiteral(" White "), QStringLiteral(" Black ")};
+
+QString MoveText(const MoveRecord &move, int32_t limit) {
+  char text[34] = {};
+  if (MoveToStr(&move, text, limit) != QUILLON_OK) return {};
+  return QString::fromLatin1(text);
+}
+
+// The move list draws every cell itself: blue move numbers, moves aligned on
+// their last square with the check or mate sign in the margin, and a raised
+// frame around the selected cell.
+class MoveCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    // Draw_move
+    painter->save();
+    const QPalette &palette = option.palette;
+    QRect rect = option.rect;
+    painter->fillRect(rect, palette.color(QPalette::Button));
+    if (option.state & QStyle::State_Selected) {
+      painter->setPen(palette.color(QPalette::Light));
+      painter->drawLine(rect.topLeft(), rect.topRight());
+      painter->drawLine(rect.topLeft(), rect.bottomLeft());
+      painter->setPen(palette.color(QPalette::Dark));
+      painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+      painter->drawLine(rect.topRight(), rect.bottomRight());
+    }
+    painter->setFont(option.font);
+    if (index.column() == 0) {
+      painter->setPen(Qt::blue);
+      painter->drawText(rect, Qt::AlignCenter, QString::number(index.row() + 1));
+    } else {
+      const QString text = index.data().toString().left(10);
+      QRect area = rect.adjusted(0, 1, -15, -1);
+      if (text.endsWith('#') || text.endsWith('+')) area.setRight(area.right() + 9);
+      painter->setPen(Qt::black);
+      painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+    painter->restore();
+  }
+};
+
+// The player pictures: a person for a human side, a rook for the engine's.
+QPixmap PersonPicture(int colour) {
+  QPixmap picture(40, 40);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor fill = colour == 0 ? QColor(250, 240, 215) : QColor(200, 40, 30);
+  painter.setPen(QPen(QColor(60, 40, 20), 1.5));
+  painter.setBrush(fill);
+  painter.drawEllipse(QRectF(13, 4, 14, 14));
+  QPainterPath body;
+  body.moveTo(5, 38);
+  body.cubicTo(5, 24, 12, 20, 20, 20);
+  body.cubicTo(28, 20, 35, 24, 35, 38);
+  body.closeSubpath();
+  painter.drawPath(body);
+  return picture;
+}
+
+QPixmap RookPicture(int colour) {
+  QImage image(SquareSize, SquareSize, QImage::Format_RGB32);
+  image.fill(QColor(192, 192, 192));
+  QPainter painter(&image);
+  DrawPiece(painter, QPoint(2, 2), 3, colour);
+  painter.end();
+  return QPixmap::fromImage(image.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QLabel *Picture(QWidget *parent, const char *name, const QPixmap &pixmap) {
+  auto *label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setPixmap(pixmap);
+  label->setFixedSize(42, 42);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QFrame *Panel(QWidget *parent, const char *name, QFrame::Shape shape = QFrame::Panel,
+              QFrame::Shadow shadow = QFrame::Raised) {
+  auto *panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setFrameShape(shape);
+  panel->setFrameShadow(shadow);
+  return panel;
+}
+
+}  // namespace
+
+QString ValueText(int32_t value, int32_t nodes) {
+  QString text;
+  if (std::abs(value) > 25000) {
+    const int n = (32064 - std::abs(value)) / 256;
+    text = (value > 0 ? QStringLiteral("Mate_") : QStringLiteral("-Mate_")) + QString::number(n);
+  } else {
+    text = QString::number(value / 256.0, 'f', 2);
+  }
+  if (std::abs(value) < 10) text = nodes != 0 ? QStringLiteral("==") : QString();
+  if (nodes < 0) text = QStringLiteral("book");
+  return text;
+}
+
+QString NodesText(int32_t nodes, bool searching) {
+  if (nodes <= 0) return {};
+  return QString::number(searching ? nodes / 1000 * 1000 : nodes);
+}
 
 TKavrin::TKavrin(QWidget *parent) : QMainWindow(parent) {
+  Kavrin = this;
+  FormCreate();
+}
+
+TKavrin::~TKavrin() {
+  StopThinking();
+  if (Kavrin == this) Kavrin = nullptr;
+}
+
+void TKavrin::FormCreate() {
   setObjectName("Kavrin");
   setWindowTitle("Kavrin");
-  resize(688, 536);
+  QFont font = this->font();
+  font.setPixelSize(14);
+  setFont(font);
+
+  auto *central = new QWidget(this);
+  auto *outer = new QHBoxLayout(central);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  Panel2 = Panel(central, "Panel2");
+  Panel2->setFixedWidth(30);
+  BuildToolBar(Panel2);
+  outer->addWidget(Panel2);
+
+  auto *middle = new QVBoxLayout;
+  middle->setSpacing(0);
+  auto *topPanel = Panel(central, "TopPanel");
+  topPanel->setFixedHeight(23);
+  auto *topLayout = new QHBoxLayout(topPanel);
+  topLayout->setContentsMargins(2, 0, 2, 0);
+  topLayout->addStretch();
+  LLimit = new QLabel(topPanel);
+  LLimit->setObjectName("LLimit");
+  LLimit->setFixedWidth(181);
+  LLimit->setAlignment(Qt::AlignCenter);
+  LLimit->setStyleSheet("color: blue");
+  topLayout->addWidget(LLimit);
+  middle->addWidget(topPanel);
+
+  Frame = new TBoardFrame(central);
+  Frame->setObjectName("Frame");
+  Board = new TPaBoard(Frame);
+  Board->setObjectName("Board");
+  Frame->SetBoard(Board);
+  connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
+  middle->addWidget(Frame, 1);
+
+  auto *statbar = Panel(central, "Statbar");
+  statbar->setFixedHeight(23);
+  BuildStatusBar(statbar);
+  middle->addWidget(statbar);
+  outer->addLayout(middle, 1);
+
+  auto *panel1 = Panel(central, "Panel1");
+  panel1->setFixedWidth(184);
+  auto *panel1Layout = new QVBoxLayout(panel1);
+  panel1Layout->setContentsMargins(0, 0, 0, 0);
+  InfoPanel = Panel(panel1, "InfoPanel", QFrame::NoFrame);
+  BuildInfoPanel(InfoPanel);
+  panel1Layout->addWidget(InfoPanel);
+  SetupPanel = Panel(panel1, "SetupPanel", QFrame::NoFrame);
+  SetupPanel->hide();
+  panel1Layout->addWidget(SetupPanel);
+  outer->addWidget(panel1);
+  setCentralWidget(central);
+
+  BuildMenus();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(250);
+  connect(Timer1, &QTimer::timeout, this, &TKavrin::TimerProc);
+  Timer1->start();
+  DeadlineTimer = new QTimer(this);
+  DeadlineTimer->setSingleShot(true);
+
+  // The idle pass runs whenever the event queue has become empty; it never
+  // busy-loops, since it only reports work done.
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TKavrin::AppIdle);
+
+  // 3. Sizes; 4. the time control; 5. clocks; 6. the tool bar.
+  FormResize();
+  LLimit->setText(TimeControlText());
+  ClockLabels[0] = LWTime;
+  ClockLabels[1] = LBTime;
+  TurnSide = 0;
+  GameOver = false;
+  Panel2->setVisible(Config.ToolbarVisible != 0);
+
+  // 7. Two people at the start, whatever was played last; 8. drops.
+  SetGameMode(ModeTwoPlayers);
+  setAcceptDrops(true);
+
+  // 9.
   NewGame();
+  ResetGame();
+
+  resize(688, 536);
+  UpdateMinimumSize();
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  StringGrid1->setFocus();
+}
+
+void TKavrin::BuildToolBar(QFrame *panel) {
+  auto *layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(2, 4, 2, 4);
+  layout->setSpacing(2);
+  const auto button = [&](const char *name, const QString &hint, QStyle::StandardPixmap icon) {
+    auto *speed = new QToolButton(panel);
+    speed->setObjectName(name);
+    speed->setFixedSize(24, 24);
+    speed->setAutoRaise(true);
+    speed->setToolTip(hint);
+    speed->setIcon(style()->standardIcon(icon));
+    layout->addWidget(speed);
+    return speed;
+  };
+  button("SpeedButton1", "Open file", QStyle::SP_DialogOpenButton);
+  // The promotion chooser it shows comes with the mouse input.
+  button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView)->setEnabled(false);
+  button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView);
+  button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload);
+  layout->addSpacing(12);
+  button("SpeedButton5", QString(), QStyle::SP_MediaSkipForward);
+  button("SpeedButton7", QString(), QStyle::SP_MediaSeekForward);
+  button("SpeedButton8", QString(), QStyle::SP_MediaPlay);
+  layout->addStretch();
+}
+
+void TKavrin::BuildStatusBar(QFrame *panel) {
+  auto *layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(2);
+  auto *nodePanel = Panel(panel, "NodePanel", QFrame::Panel, QFrame::Sunken);
+  nodePanel->setFixedWidth(150);
+  auto *nodeLayout = new QHBoxLayout(nodePanel);
+  nodeLayout->setContentsMargins(3, 0, 3, 0);
+  LNodes = new QLabel(nodePanel);
+  LNodes->setObjectName("LNodes");
+  LNodes->setToolTip("positions seen");
+  CurLabel = new QLabel(nodePanel);
+  CurLabel->setObjectName("CurLabel");
+  nodeLayout->addWidget(LNodes, 1);
+  nodeLayout->addWidget(CurLabel, 1);
+  layout->addWidget(nodePanel);
+
+  auto *panel7 = Panel(panel, "Panel7", QFrame::Panel, QFrame::Sunken);
+  panel7->setFixedWidth(70);
+  auto *valueLayout = new QHBoxLayout(panel7);
+  valueLayout->setContentsMargins(3, 0, 3, 0);
+  LValue = new QLabel(panel7);
+  LValue->setObjectName("LValue");
+  LValue->setToolTip("evaluation ");
+  QFont bold = LValue->font();
+  bold.setBold(true);
+  LValue->setFont(bold);
+  LValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  valueLayout->addWidget(LValue);
+  layout->addWidget(panel7);
+
+  auto *spacer = new QLabel(panel);
+  spacer->setObjectName("Label2");
+  spacer->setFixedWidth(4);
+  layout->addWidget(spacer);
+
+  LHint = new QLabel(panel);
+  LHint->setObjectName("LHint");
+  LHint->setToolTip("best line");
+  LHint->setFrameShape(QFrame::Panel);
+  LHint->setFrameShadow(QFrame::Sunken);
+  LHint->setMinimumWidth(1);
+  layout->addWidget(LHint, 1);
+}
+
+void TKavrin::BuildInfoPanel(QFrame *panel) {
+  auto *layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto *panel3 = Panel(panel, "Panel3");
+  panel3->setFixedHeight(59);
+  panel3->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(panel3, &QWidget::customContextMenuRequested, this,
+          [this, panel3](const QPoint &at) { PopupMenu1->popup(panel3->mapToGlobal(at)); });
+  auto *players = new QHBoxLayout(panel3);
+  players->setContentsMargins(6, 2, 6, 2);
+  W_ind = new QLabel(">", panel3);
+  W_ind->setObjectName("W_ind");
+  WHand = Picture(panel3, "WHand", PersonPicture(0));
+  Wrook = Picture(panel3, "Wrook", RookPicture(0));
+  BHand = Picture(panel3, "BHand", PersonPicture(1));
+  BRook = Picture(panel3, "BRook", RookPicture(1));
+  B_ind = new QLabel(">", panel3);
+  B_ind->setObjectName("B_ind");
+  QFont marker = W_ind->font();
+  marker.setPixelSize(20);
+  marker.setBold(true);
+  W_ind->setFont(marker);
+  B_ind->setFont(marker);
+  players->addWidget(W_ind);
+  players->addWidget(WHand);
+  players->addWidget(Wrook);
+  players->addStretch();
+  players->addWidget(B_ind);
+  players->addWidget(BHand);
+  players->addWidget(BRook);
+  layout->addWidget(panel3);
+
+  auto *panel4 = Panel(panel, "Panel4");
+  panel4->setFixedHeight(24);
+  auto *clocks = new QHBoxLayout(panel4);
+  clocks->setContentsMargins(8, 0, 8, 0);
+  QFont clockFont = font();
+  clockFont.setPixelSize(18);
+  LWTime = new QLabel("0:0", panel4);
+  LWTime->setObjectName("LWTime");
+  LWTime->setToolTip("White time");
+  LBTime = new QLabel("0:0", panel4);
+  LBTime->setObjectName("LBTime");
+  LBTime->setToolTip("Black time");
+  for (QLabel *label : {LWTime, LBTime}) label->setFont(clockFont);
+  clocks->addWidget(LWTime);
+  clocks->addStretch();
+  clocks->addWidget(LBTime);
+  layout->addWidget(panel4);
+
+  StringGrid1 = new QTableWidget(1, 3, panel);
+  StringGrid1->setObjectName("StringGrid1");
+  StringGrid1->horizontalHeader()->hide();
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->verticalHeader()->setDefaultSectionSize(20);
+  StringGrid1->setShowGrid(false);
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGrid1->setItemDelegate(new MoveCellDelegate(StringGrid1));
+  StringGrid1->setFixedHeight(164);
+  QFont gridFont = font();
+  gridFont.setPixelSize(15);
+  StringGrid1->setFont(gridFont);
+  StringGrid1->setColumnWidth(0, 25);
+  const int half = (StringGrid1->viewport()->width() - 50) / 2;
+  StringGrid1->setColumnWidth(1, std::max(half, 60));
+  StringGrid1->setColumnWidth(2, std::max(half, 60));
+  layout->addWidget(StringGrid1);
+
+  CheckL = new QLabel(panel);
+  CheckL->setObjectName("CheckL");
+  CheckL->setAlignment(Qt::AlignCenter);
+  CheckL->setStyleSheet("color: blue");
+  CheckL->setWordWrap(true);
+  layout->addWidget(CheckL);
+  layout->addStretch();
+}
+
+void TKavrin::BuildMenus() {
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName("MainMenu1");
+  const auto item = [this](QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {}) {
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+      action->setShortcut(shortcut);
+      action->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(action);  // the shortcuts work while the menu is closed
+    return action;
+  };
+
+  QMenu *game = MainMenu1->addMenu("&Game");
+  connect(item(game, "NewGame1", "New Game", QKeySequence("Alt+N")), &QAction::triggered, this,
+          &TKavrin::NewGame1Click);
+  item(game, "Open1", "&Open...");
+  connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
+
+  QMenu *playersMenu = MainMenu1->addMenu("&Players");
+  PlayersGroup = new QActionGroup(this);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  PopupGroup = new QActionGroup(this);
+  struct Mode {
+    const char *menuName, *popupName, *caption, *shortcut;
+  };
+  const Mode modes[5] = {{"KavrinBlack2", "KavrinBlack1", "Kavrin &Black", ""},
+                         {"KavrinWhite1", "KavrinBlack", "Kavrin &White", ""},
+                         {"Demo2", "Demo1", "&Demo", "Alt+D"},
+                         {"Twoplayers2", "Twoplayers1", "&Two players", "Esc"},
+                         {"Analysis2", "Analysis1", "&Analysis", ""}};
+  for (int tag = 1; tag <= 5; ++tag) {
+    const Mode &mode = modes[tag - 1];
+    if (tag == ModeAnalysis) {
+      playersMenu->addSeparator();
+      PopupMenu1->addSeparator();
+    }
+    QAction *menuItem = item(playersMenu, mode.menuName, mode.caption, QKeySequence(mode.shortcut));
+    QAction *popupItem = PopupMenu1->addAction(mode.caption);
+    popupItem->setObjectName(mode.popupName);
+    for (QAction *action : {menuItem, popupItem}) {
+      action->setCheckable(true);
+      action->setData(tag);
+      connect(action, &QAction::triggered, this, [this, action] { ChooseClick(action); });
+    }
+    PlayersGroup->addAction(menuItem);
+    PopupGroup->addAction(popupItem);
+  }
+
+  QMenu *moveMenu = MainMenu1->addMenu("&Move");
+  Forcemove1 = item(moveMenu, "Forcemove1", "&Think", QKeySequence(Qt::Key_Space));
+  connect(Forcemove1, &QAction::triggered, this, &TKavrin::Forcemove1Click);
+  // Present so that the menu looks as it always has; they have no behaviour.
+  item(moveMenu, "Undo1", "&Undo", QKeySequence(Qt::Key_Backspace))->setEnabled(false);
+  item(moveMenu, "Redo1", "&Redo", QKeySequence("Ctrl+Backspace"))->setEnabled(false);
+
+  QMenu *boardMenu = MainMenu1->addMenu("&Board");
+  Reversed1 = item(boardMenu, "Reversed1", "&Reversed");
+  Reversed1->setCheckable(true);
+  connect(Reversed1, &QAction::triggered, this, &TKavrin::Reversed1Click);
+  connect(item(boardMenu, "Look1", "&Look && feel.."), &QAction::triggered, this, &TKavrin::Look1Click);
+  boardMenu->addSeparator();
+  Toolbar1 = item(boardMenu, "Toolbar1", "&Toolbar");
+  Toolbar1->setCheckable(true);
+  connect(Toolbar1, &QAction::triggered, this, &TKavrin::Toolbar1Click);
+  item(boardMenu, "Statusbar1", "Status bar")->setEnabled(false);
+
+  QMenu *options = MainMenu1->addMenu("&Options");
+  item(options, "Timelimits1", "&Time limits...", QKeySequence("Ctrl+T"));
+  item(options, "Boardsetup1", "&Board setup", QKeySequence("Ctrl+S"));
+
+  QMenu *help = MainMenu1->addMenu("&Help");
+  connect(item(help, "HelpIndex1", "Help &Topics"), &QAction::triggered, this, &TKavrin::HelpIndex1Click);
+  help->addSeparator();
+  connect(item(help, "About1", "&About..."), &QAction::triggered, this, &TKavrin::About1Click);
+
+  for (QMenu *menu : MainMenu1->findChildren<QMenu *>())
+    connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
+  setMenuBar(MainMenu1);
+
+  // The setup mode's menu takes the place of this one while a position is set up.
+  MainMenu2 = new QMenuBar(this);
+  MainMenu2->setObjectName("MainMenu2");
+  MainMenu2->hide();
+}
+
+void TKavrin::MenuPopup() {
+  Toolbar1->setChecked(Config.ToolbarVisible != 0);
+  Reversed1->setChecked(Config.BoardReversed != 0);
+  Forcemove1->setText(Deadline != 0 ? "&Force move" : "&Think");
+}
+
+// Game control
+
+bool TKavrin::IsComputerTurn() const {
+  switch (GameMode) {
+    case ModeKavrinBlack: return TurnSide == 1;
+    case ModeKavrinWhite: return TurnSide == 0;
+    case ModeDemo: return true;
+    default: return false;
+  }
+}
+
+void TKavrin::StartEngineThread() {
+  ThreadFinished = 0;
+  ++SearchesStarted;
+  // Detached: the window watches ThreadFinished, and StopThinking waits for it.
+  std::thread([] {
+    uint8_t status = 0;
+    Think(INT32_MAX, &status);
+    ThreadFinished = 1;
+    // Let the idle pass see the end of the search at once.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread())) dispatcher->wakeUp();
+  }).detach();
+}
+
+void TKavrin::WakeForDeadline() {
+  // The idle pass checks the deadline; a timer at the deadline wakes it on time.
+  if (Deadline != 0 && Deadline != NoDeadline) {
+    const int64_t wait = Deadline - platform::TickCount();
+    DeadlineTimer->start(static_cast<int>(std::clamp<int64_t>(wait, 0, 1 << 30)));
+  }
+}
+
+void TKavrin::NextTurn() {
+  // 1-2.
+  TurnSide = GetPlayer();
+  if (GameOver) return;
+  // 3.
+  Clocks[TurnSide ^ 1].Stop();
+  Clocks[TurnSide].Mark();
+  Clocks[TurnSide].Start();
+  if (IsComputerTurn()) {
+    // 4.
+    Board->setEnabled(false);
+    Deadline = ComputeDeadline(Clocks, TurnSide);
+    StartEngineThread();
+    WakeForDeadline();
+  } else {
+    // 5.
+    Board->setEnabled(true);
+    Board->unsetCursor();
+    Board->PrepareLegalMoves();
+    if (GameMode == ModeAnalysis) {
+      Deadline = NoDeadline;
+      StartEngineThread();
+    }
+  }
+}
+
+void TKavrin::AppIdle() {
+  if (Deadline == 0) return;
+  if (ThreadFinished == 0) {
+    if (platform::TickCount() >= Deadline) AbortSearch();
+    return;
+  }
+  if (Deadline == NoDeadline) {
+    Deadline = 0;  // an analysis or Think ended by itself: nothing is played
+    return;
+  }
+  ForceMove();
+  Deadline = 0;
+  ComputerMoved();
+}
+
+void TKavrin::ComputerMoved() {
+  ShowGameStatus();
+  // An accepted resignation: the engine's move is taken back.
+  if (LastStatus == 4) {
+    RetractMove();
+    return;
+  }
+  MoveRecord move{};
+  GetLastMove(&move);
+  AddMoveToList(move, true);
+  if ((GameMode == ModeKavrinBlack || GameMode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
+  Board->ShowMove(move);
+  UpdateReadouts(false);
+  NextTurn();
+}
+
+void TKavrin::AcceptHuman(const MoveRecord &move) {
+  if (GameMode == ModeAnalysis) StopThinking();
+  SubmitMove(&move);
+  AddMoveToList(move, true);
+  ShowGameStatus();
+  NextTurn();
+}
+
+void TKavrin::StopThinking() {
+  if (ThreadFinished == 1) return;
+  Deadline = 0;
+  if (AbortSearch() != QUILLON_OK && AbortSearch() != QUILLON_OK && ThreadFinished == 0)
+    platform::ShowMessageBox("Engine error #04", "no info", platform::MessageButtons::Ok);
+  // No engine call of the window may overlap the ending search.
+  while (ThreadFinished == 0) {
+    AbortSearch();
+    platform::YieldProcessor();
+  }
+}
+
+void TKavrin::ChooseClick(QAction *item) { SetGameMode(static_cast<uint8_t>(item->data().toInt())); }
+
+void TKavrin::SetGameMode(uint8_t mode) {
+  // 1.
+  const bool wasComputerTurn = IsComputerTurn();
+  // 2.
+  const bool whiteHuman = mode == ModeKavrinBlack || mode == ModeTwoPlayers || mode == ModeAnalysis;
+  const bool blackHuman = mode == ModeKavrinWhite || mode == ModeTwoPlayers || mode == ModeAnalysis;
+  WHand->setVisible(whiteHuman);
+  Wrook->setVisible(!whiteHuman);
+  BHand->setVisible(blackHuman);
+  BRook->setVisible(!blackHuman);
+  // 3.
+  for (QActionGroup *group : {PlayersGroup, PopupGroup})
+    for (QAction *action : group->actions())
+      if (action->data().toInt() == mode) action->setChecked(true);
+  // 4.
+  GameMode = mode;
+  Config.LastGameMode = mode;
+  // 5. A demonstration needs a clock to end each move.
+  if (mode == ModeDemo && Config.TimeControlKind == NoLimit) {
+    Config.TimeControlKind = GameTime;
+    LLimit->setText(TimeControlText());
+  }
+  // 6.
+  if (IsComputerTurn() != wasComputerTurn || mode == ModeAnalysis) {
+    if (!IsComputerTurn()) StopThinking();
+    NextTurn();
+  }
+}
+
+void TKavrin::ResetGame() {
+  // 1-4.
+  StopThinking();
+  HalfMoveCount = 0;
+  LastShownValue = 12000;
+  for (int side = 0; side < 2; ++side) {
+    Clocks[side].Clear();
+    ClockLabels[side]->setText("0:0");
+  }
+  setWindowTitle("Kavrin");
+  GameOver = false;
+  ResignUnrefused = true;
+  // 5.
+  ShowGameStatus();
+  Board->ReloadPosition();
+  // 6.
+  StringGrid1->setRowCount(1);
+  for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  // 7-8.
+  UpdateReadouts(true);
+  TurnSide = GetPlayer();
+  if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
+  // 9.
+  if (IsComputerTurn())
+    NextTurn();
+  else
+    Board->setEnabled(true);
+}
+
+void TKavrin::NewGame1Click() {
+  StopThinking();
+  NewGame();
+  ResetGame();
+}
+
+void TKavrin::Forcemove1Click() {
+  if (Deadline != 0) {
+    Deadline = platform::TickCount();  // the next idle pass stops it, and the move is played
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    return;
+  }
+  Deadline = NoDeadline;
+  Clocks[TurnSide].Start();
+  StartEngineThread();
+}
+
+void TKavrin::Reversed1Click() {
+  Config.BoardReversed = Config.BoardReversed ? 0 : 1;
+  Reversed1->setChecked(Config.BoardReversed != 0);
+  Frame->update();
+  Board->update();
+}
+
+void TKavrin::Toolbar1Click() {
+  Config.ToolbarVisible = Config.ToolbarVisible ? 0 : 1;
+  Toolbar1->setChecked(Config.ToolbarVisible != 0);
+  Panel2->setVisible(Config.ToolbarVisible != 0);
+}
+
+void TKavrin::Look1Click() {
+  // The look & feel dialog arrives with its own command.
+  Frame->update();
+  Board->update();
+}
+
+void TKavrin::About1Click() {
+  TAboutBox box(this);
+  box.exec();
+  Board->update();
+}
+
+void TKavrin::HelpIndex1Click() { platform::ShowHelp(SetupPanel->isVisible() ? HelpSetup : HelpContents); }
+
+void TKavrin::Exit1Click() { close(); }
+
+
+void TKavrin::FormResize() {
+  const int size = Board->BoardPixelSize();
+  Board->setGeometry((Frame->width() - size) / 2, (Frame->height() - size) / 2, size, size);
+  UpdateMinimumSize();
+}
+
+void TKavrin::UpdateMinimumSize() {
+  if (!Frame || !Board) return;
+  const int size = Board->BoardPixelSize();
+  setMinimumSize(size + (width() - Frame->width()) + 6, size + (height() - Frame->height()) + 6);
 }
 
 void TKavrin::closeEvent(QCloseEvent *event) {
   FormClose();
-  QMainWindow::closeEvent(event);
+  event->accept();
 }
 
-void TKavrin::FormClose() { SaveConfig(); }
+void TKavrin::FormClose() {
+  // A search must not outlive the window that owns its game.
+  StopThinking();
+  SaveConfig();
+}
+
+void TKavrin::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TKavrin::dropEvent(QDropEvent *event) {
+  // Game files arrive with their own command; the drop is accepted already.
+  event->acceptProposedAction();
+}
+
+void TKavrin::TimerProc() { UpdateReadouts(false); }
+
+// Move list and read-outs
+
+void TKavrin::AddMoveToList(const MoveRecord &move, bool scroll) {
+  // 1-3.
+  ++HalfMoveCount;
+  QString text = MoveText(move, 12);
+  int32_t mateIn = 0;
+  const uint8_t status = GetChessStatus(&mateIn);
+  if (status == 1) text += '+';
+  if (status == 2) text += '#';
+  // 4.
+  const int column = HalfMoveCount % 2 == 1 ? 1 : 2;
+  const int row = (HalfMoveCount - 1) / 2;
+  if (row >= StringGrid1->rowCount()) StringGrid1->setRowCount(row + 1);
+  StringGrid1->setItem(row, column, new QTableWidgetItem(text));
+  if (column == 1) StringGrid1->setItem(row, 2, new QTableWidgetItem);
+  StringGrid1->setItem(row, 0, new QTableWidgetItem);
+  // 5. The newest move stands in the last visible row.
+  if (scroll) {
+    if ((HalfMoveCount + 1) / 2 > StringGrid1->rowCount()) StringGrid1->setRowCount((HalfMoveCount + 1) / 2);
+    StringGrid1->setCurrentCell(row, column);
+    if (row >= 7) StringGrid1->scrollToItem(StringGrid1->item(row - 7, 0), QAbstractItemView::PositionAtTop);
+  }
+}
+
+void TKavrin::ShowGameStatus() {
+  // 1-2.
+  int32_t mateIn = 0;
+  LastStatus = GetChessStatus(&mateIn);
+  QString checkText;
+  QString overText;
+  bool over = true;
+  const uint8_t toMove = GetPlayer();
+  // 3.
+  switch (LastStatus) {
+    case 2:
+      overText = "Checkmate!" + SideNames[toMove ^ 1] + "wins.";
+      break;
+    case 3:
+      overText = "Stalemate.";
+      break;
+    case 4: {
+      bool accepted = ResignUnrefused && GameMode == ModeDemo;
+      if (!accepted)
+        accepted = platform::ShowMessageBox("Program wants to resign. Will you accept it?", "Kavrin gives up.",
+                                            platform::MessageButtons::YesNo,
+                                            platform::MessageIcon::Question) == platform::MessageResult::Yes;
+      if (accepted) {
+        overText = SideNames[toMove ^ 1] + "resigns." + SideNames[toMove] + "wins.";
+      } else {
+        ResignUnrefused = false;
+        LastStatus = 0;
+        over = false;
+      }
+      break;
+    }
+    case 5:
+      checkText = " Mate in " + QString::number(mateIn);
+      over = false;
+      break;
+    case 6:
+      overText = "Tie: 50 moves without advance.";
+      break;
+    case 7:
+      overText = "Tie: Same position repeated 3rd time.";
+      break;
+    case 8:
+      overText = "Tie: Not enough material to mate.";
+      break;
+    default:
+      over = false;
+      break;
+  }
+  // 4.
+  if (LastStatus == 1) {
+    checkText = "Check!";
+    if (mateIn > 0) checkText += " Mate in " + QString::number(mateIn);
+    over = false;
+  }
+  // 5.
+  if (over) {
+    checkText = "Game Over.";
+    LHint->setText(overText);
+    Clocks[TurnSide].Stop();
+  }
+  // 6-7.
+  CheckL->setText(checkText);
+  GameOver = over;
+  W_ind->setVisible(toMove == 0);
+  B_ind->setVisible(toMove == 1);
+}
+
+void TKavrin::UpdateReadouts(bool reset) {
+  if (reset) {
+    LNodes->clear();
+    LHint->clear();
+    LValue->clear();
+    LWTime->setText("0:00");
+    LBTime->setText("0:00");
+    return;
+  }
+  // 1. The clock of the side to move.
+  const bool searching = ThreadFinished == 0;
+  const uint8_t side = searching ? TurnSide : GetPlayer();
+  ClockLabels[side]->setText(ClockText(Clocks[side].GetCurTicks()));
+  // 2-3.
+  const int32_t nodes = GetNodes();
+  if (GameOver) return;
+  // 4. The best line, as much of it as fits 200 characters.
+  MoveRecord line[34] = {};
+  int32_t value = 0;
+  QString text;
+  if (GetMainLine(&value, line, 33) == QUILLON_OK && line[0].piece != 0) {
+    for (int i = 0; i < 33 && line[i].piece != 0; ++i) {
+      const QString move = MoveText(line[i], 10) + ' ';
+      if (text.size() + move.size() > 200) break;
+      text += move;
+    }
+  }
+  LHint->setText(text);
+  // 5. The root move being searched, with the depth: "5:Nf3".
+  char current[32] = {};
+  int16_t depth = 0;
+  GetCurrentMove(current, 30, &depth);
+  if (depth > 0) CurLabel->setText(QString::number(depth) + ':' + QString::fromLatin1(current));
+  // 6.
+  if (value != LastShownValue || nodes < 0) {
+    LastShownValue = value;
+    LValue->setText(ValueText(value, nodes));
+  }
+  // 7.
+  LNodes->setText(NodesText(nodes, Deadline != 0));
+}

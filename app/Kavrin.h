@@ -1,18 +1,146 @@
 #pragma once
 
-#include <QMainWindow>
+// The main form and the game control: the board, the move list, the clocks
+// and read-outs, the menus and tool bar, the five game modes and the engine
+// thread. The rules and the search live in the engine; this window reaches
+// them only through the library's exports.
 
-// The main form of the program.
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+#include "ChessTimer.h"
+#include "quillon.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class TBoardFrame;
+class TPaBoard;
+
+enum GameModes : uint8_t {
+  ModeKavrinBlack = 1,
+  ModeKavrinWhite = 2,
+  ModeDemo = 3,
+  ModeTwoPlayers = 4,
+  ModeAnalysis = 5,
+};
+
+// A search that plays no move when it ends by itself (analysis, the Think command).
+inline constexpr int64_t NoDeadline = 2147483647;
+
+// 1 while no engine thread runs; 0 from the start of a search thread until it
+// has returned from Think.
+extern std::atomic<uint8_t> ThreadFinished;
+
+// The read-out texts of the status bar.
+// The evaluation: "Mate_n", two decimals of a pawn, "==" for a level score,
+// "book" for a book move (nodes negative).
+QString ValueText(int32_t value, int32_t nodes);
+// The node count: exact after a search, rounded down to thousands during one.
+QString NodesText(int32_t nodes, bool searching);
+
 class TKavrin : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit TKavrin(QWidget *parent = nullptr);
+  ~TKavrin() override;
+
+  // The board panel calls this when the user has completed a legal move.
+  void AcceptHuman(const MoveRecord &move);
+  void SetGameMode(uint8_t mode);
+  void AppIdle();
+  void TimerProc();
+  void NewGame1Click();
+  void Forcemove1Click();
+  void Reversed1Click();
+  void Toolbar1Click();
+  void Look1Click();
+  void About1Click();
+  void HelpIndex1Click();
+  void Exit1Click();
+
+  // Move list and read-outs.
+  void AddMoveToList(const MoveRecord &move, bool scroll);
+  void ShowGameStatus();
+  void UpdateReadouts(bool reset);
+  void ResetGame();
+  void StopThinking();
+
+  uint8_t GameMode = ModeTwoPlayers;
+  uint8_t TurnSide = 0;
+  bool GameOver = false;
+  bool ResignUnrefused = true;
+  uint8_t LastStatus = 0;
+  int64_t Deadline = 0;
+  TChessTimer Clocks[2];
+  int32_t HalfMoveCount = 0;
+  int32_t LastShownValue = 12000;
+  int SearchesStarted = 0;  // engine threads started, for tests
+
+  TPaBoard *Board = nullptr;
+  TBoardFrame *Frame = nullptr;
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
  private:
-  // Every close of the main window writes the settings back.
+  void FormCreate();
   void FormClose();
+  void FormResize();
+  void BuildMenus();
+  void BuildToolBar(QFrame *panel);
+  void BuildInfoPanel(QFrame *panel);
+  void BuildStatusBar(QFrame *panel);
+  void ChooseClick(QAction *item);
+  bool IsComputerTurn() const;
+  void NextTurn();
+  void ComputerMoved();
+  void StartEngineThread();
+  void MenuPopup();
+  void UpdateMinimumSize();
+  void WakeForDeadline();
+
+  QLabel *LLimit = nullptr;
+  QLabel *LNodes = nullptr;
+  QLabel *CurLabel = nullptr;
+  QLabel *LValue = nullptr;
+  QLabel *LHint = nullptr;
+  QLabel *CheckL = nullptr;
+  QLabel *LWTime = nullptr;
+  QLabel *LBTime = nullptr;
+  QLabel *ClockLabels[2] = {};
+  QLabel *WHand = nullptr;
+  QLabel *Wrook = nullptr;
+  QLabel *BHand = nullptr;
+  QLabel *BRook = nullptr;
+  QLabel *W_ind = nullptr;
+  QLabel *B_ind = nullptr;
+  QFrame *Panel2 = nullptr;
+  QFrame *InfoPanel = nullptr;
+  QFrame *SetupPanel = nullptr;
+  QTableWidget *StringGrid1 = nullptr;
+  QTimer *Timer1 = nullptr;
+  QMenuBar *MainMenu1 = nullptr;
+  QMenuBar *MainMenu2 = nullptr;
+  QMenu *PopupMenu1 = nullptr;
+  QActionGroup *PlayersGroup = nullptr;
+  QActionGroup *PopupGroup = nullptr;
+  QAction *Forcemove1 = nullptr;
+  QAction *Reversed1 = nullptr;
+  QAction *Toolbar1 = nullptr;
+  QTimer *DeadlineTimer = nullptr;
 };
+
+// The one main window of the program.
+extern TKavrin *Kavrin;

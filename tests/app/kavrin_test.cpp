@@ -1,0 +1,257 @@
+// The main window, driven headless the way a person drives it: menu items,
+// keys, and moves handed over as the board hands them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Config.h"
+#include "Kavrin.h"
+#include "app_support.h"
+#include "fen.h"
+#include "quillon.h"
+
+namespace {
+
+MoveRecord Move(const char *text) {
+  MoveRecord move{};
+  move.fromFile = static_cast<uint8_t>(text[0] - 'a' + 1);
+  move.fromRank = static_cast<uint8_t>(text[1] - '0');
+  move.toFile = static_cast<uint8_t>(text[2] - 'a' + 1);
+  move.toRank = static_cast<uint8_t>(text[3] - '0');
+  return move;
+}
+
+// Lets the event loop run until `done` holds or the time is up.
+bool WaitFor(const std::function<bool()> &done, int milliseconds = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+struct ReadoutCase {
+  int32_t value, nodes;
+  const char *text;
+};
+
+TEST(Readouts, ValueTexts) {
+  const ReadoutCase cases[] = {
+      {5, 0, ""},           {5, 1200, "=="},        {31808, 100, "Mate_1"}, {-31808, 100, "-Mate_1"},
+      {-300, 100, "-1.17"}, {25000, 100, "97.66"}, {25001, 100, "Mate_27"}, {64, 100, "0.25"},
+      {0, -1, "book"},      {-9, 7, "=="},
+  };
+  for (const ReadoutCase &row : cases)
+    EXPECT_EQ(ValueText(row.value, row.nodes).toStdString(), row.text) << row.value << " " << row.nodes;
+}
+
+TEST(Readouts, NodeCounts) {
+  EXPECT_EQ(NodesText(123456, true).toStdString(), "123000");
+  EXPECT_EQ(NodesText(123456, false).toStdString(), "123456");
+  EXPECT_EQ(NodesText(0, false).toStdString(), "");
+  EXPECT_EQ(NodesText(-1, false).toStdString(), "");
+}
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ApplyConfigDefaults(Config);
+    Config.TimeControlKind = MoveTime;
+    Config.MoveSeconds = 0;  // 200 ms a move
+    window = std::make_unique<TKavrin>();
+    window->show();
+  }
+  void TearDown() override {
+    window->StopThinking();
+    window.reset();
+  }
+
+  QAction *Item(const char *name) { return window->findChild<QAction *>(name); }
+  QString Text(const char *label) { return window->findChild<QLabel *>(label)->text(); }
+  QTableWidget *Moves() { return window->findChild<QTableWidget *>("StringGrid1"); }
+  QString Cell(int row, int column) {
+    const QTableWidgetItem *item = Moves()->item(row, column);
+    return item ? item->text() : QString();
+  }
+  void Play(std::initializer_list<const char *> moves) {
+    for (const char *move : moves) window->AcceptHuman(Move(move));
+  }
+  // Sets a position up through the engine and lets the window take it over.
+  void Position(const char *fen) {
+    quillon::fen::Position position;
+    ASSERT_TRUE(quillon::fen::Parse(fen, position));
+    ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+    window->ResetGame();
+  }
+
+  MessageLog messages;
+  std::unique_ptr<TKavrin> window;
+};
+
+TEST_F(MainWindow, StartsAsTheProgramDoes) {
+  EXPECT_EQ(window->windowTitle(), "Kavrin");
+  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_TRUE(Item("Twoplayers2")->isChecked());
+  EXPECT_TRUE(Item("Twoplayers1")->isChecked());
+  EXPECT_EQ(Text("LLimit"), "0 sec/move");
+  EXPECT_EQ(Text("LWTime"), "0:00");
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  for (const char *name : {"Panel2", "TopPanel", "Frame", "Board", "Statbar", "NodePanel", "LNodes", "CurLabel",
+                           "Panel7", "LValue", "LHint", "Panel1", "InfoPanel", "SetupPanel", "Panel3", "WHand",
+                           "Wrook", "BHand", "BRook", "W_ind", "B_ind", "Panel4", "LWTime", "LBTime", "StringGrid1",
+                           "CheckL", "Timer1", "MainMenu1", "MainMenu2", "PopupMenu1"})
+    EXPECT_NE(window->findChild<QObject *>(name), nullptr) << name;
+}
+
+TEST_F(MainWindow, TheEngineAnswersAHumanMove) {
+  Item("KavrinBlack2")->trigger();
+  Play({"h2h3"});  // out of the book: the engine searches
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 3000));
+  EXPECT_EQ(Cell(0, 1), "h3");
+  EXPECT_FALSE(Cell(0, 2).isEmpty());
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(window->Deadline, 0);
+  EXPECT_EQ(ThreadFinished, 1);
+}
+
+TEST_F(MainWindow, DemoPlaysBothSides) {
+  Item("Demo2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 6; }, 10000));
+  Item("Twoplayers2")->trigger();
+  EXPECT_EQ(ThreadFinished, 1);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_FALSE(Cell(row, 1).isEmpty());
+    EXPECT_FALSE(Cell(row, 2).isEmpty());
+  }
+}
+
+TEST_F(MainWindow, ASearchStoppedByTwoPlayersPlaysNothing) {
+  Config.TimeControlKind = NoLimit;
+  Play({"h2h3", "a7a6"});
+  Item("KavrinWhite1")->trigger();
+  EXPECT_EQ(ThreadFinished, 0);
+  QTest::qWait(300);
+  Item("Twoplayers2")->trigger();
+  EXPECT_EQ(ThreadFinished, 1);
+  EXPECT_EQ(window->Deadline, 0);
+  QTest::qWait(100);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(GetPlayer(), 0);
+}
+
+TEST_F(MainWindow, AnalysisRestartsWhenChosenAgain) {
+  Play({"h2h3"});
+  Item("Analysis2")->trigger();
+  EXPECT_EQ(ThreadFinished, 0);
+  const int started = window->SearchesStarted;
+  QTest::qWait(100);
+  Item("Analysis2")->trigger();
+  EXPECT_EQ(window->SearchesStarted, started + 1);
+  EXPECT_EQ(ThreadFinished, 0);
+  EXPECT_EQ(window->Deadline, NoDeadline);
+  Item("Twoplayers2")->trigger();
+  EXPECT_EQ(window->HalfMoveCount, 1);  // analysis plays nothing
+}
+
+TEST_F(MainWindow, SpaceThinksAndSpaceAgainPlays) {
+  Play({"h2h3"});
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  EXPECT_EQ(window->Deadline, NoDeadline);
+  EXPECT_EQ(ThreadFinished, 0);
+  QTest::qWait(200);
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
+  EXPECT_EQ(window->Deadline, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+}
+
+TEST_F(MainWindow, DemoWithoutLimitTakesGameTime) {
+  Config.TimeControlKind = NoLimit;
+  Config.GameMinutes = 5;
+  Item("Demo2")->trigger();
+  EXPECT_EQ(Config.TimeControlKind, GameTime);
+  EXPECT_EQ(Text("LLimit"), "5 min/game");
+  Item("Twoplayers2")->trigger();
+}
+
+TEST_F(MainWindow, AGameOverStartsNoClockAndNoSearch) {
+  Play({"f2f3", "e7e5", "g2g4", "d8h4"});
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  EXPECT_EQ(Cell(1, 2), "Qh4#");
+  Item("KavrinWhite1")->trigger();
+  EXPECT_EQ(ThreadFinished, 1);
+  EXPECT_EQ(window->Deadline, 0);
+  const int64_t white = window->Clocks[0].GetCurTicks();
+  QTest::qWait(50);
+  EXPECT_EQ(window->Clocks[0].GetCurTicks(), white);
+}
+
+TEST_F(MainWindow, MoveListPlacement) {
+  const MoveRecord move = Move("e2e4");
+  for (int i = 0; i < 15; ++i) window->AddMoveToList(move, true);
+  EXPECT_FALSE(Cell(7, 1).isEmpty());
+  EXPECT_TRUE(Cell(7, 2).isEmpty());
+  EXPECT_EQ(Moves()->rowAt(0), 0);
+  window->AddMoveToList(move, true);
+  window->AddMoveToList(move, true);
+  EXPECT_FALSE(Cell(8, 1).isEmpty());
+  EXPECT_EQ(Moves()->rowAt(0), 1);
+}
+
+TEST_F(MainWindow, ResignationIsAskedAndCanBeDeclined) {
+  int asked = 0;
+  platform::SetMessageBoxHandler([&](const platform::MessageRequest &request) {
+    EXPECT_EQ(request.text, "Program wants to resign. Will you accept it?");
+    EXPECT_EQ(request.caption, "Kavrin gives up.");
+    EXPECT_EQ(request.buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(request.icon, platform::MessageIcon::Question);
+    ++asked;
+    return platform::MessageResult::No;
+  });
+  Position("4k3/8/8/8/8/8/8/Q3K3 b");
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1; }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(window->GameOver);
+  EXPECT_FALSE(window->ResignUnrefused);
+  EXPECT_EQ(Text("CheckL"), "");
+}
+
+TEST_F(MainWindow, DemoAcceptsTheFirstResignation) {
+  Position("4k3/8/8/8/8/8/8/Q3K3 b");
+  Item("Demo2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->GameOver; }));
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
+  EXPECT_EQ(window->HalfMoveCount, 0);  // the resigning move is taken back
+  EXPECT_EQ(GetPlayer(), 1);
+}
+
+// A picture of the window while the engine thinks, for a person to look at.
+TEST_F(MainWindow, Screenshot) {
+  Config.TimeControlKind = NoLimit;
+  Play({"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3"});
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  QTest::qWait(700);
+  window->TimerProc();
+  const QString path = QDir(QStringLiteral(KAVRIN_SCREENSHOTS)).filePath("main-window.png");
+  QDir().mkpath(QStringLiteral(KAVRIN_SCREENSHOTS));
+  EXPECT_TRUE(window->grab().save(path));
+  EXPECT_FALSE(Text("LHint").isEmpty());
+}
+
+}  // namespace
