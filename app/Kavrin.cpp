@@ -237,7 +237,7 @@ void TKavrin::FormCreate() {
 
   // 3. Sizes; 4. the time control; 5. clocks; 6. the tool bar.
   FormResize();
-  LLimit->setText(TimeControlText());
+  LLimit->setText(TimeControlText(Config));
   ClockLabels[0] = LWTime;
   ClockLabels[1] = LBTime;
   TurnSide = 0;
@@ -548,13 +548,13 @@ void TKavrin::NextTurn() {
   Clocks[TurnSide].Start();
   if (IsComputerTurn()) {
     // 4.
-    Board->setEnabled(false);
-    Deadline = ComputeDeadline(Clocks, TurnSide);
+    Board->SetEnabled(false);
+    Deadline = ComputeDeadline(Config, Clocks[TurnSide], Clocks[TurnSide ^ 1]);
     StartEngineThread();
     WakeForDeadline();
   } else {
     // 5.
-    Board->setEnabled(true);
+    Board->SetEnabled(true);
     Board->unsetCursor();
     Board->PrepareLegalMoves();
     if (GameMode == ModeAnalysis) {
@@ -637,7 +637,7 @@ void TKavrin::SetGameMode(uint8_t mode) {
   // 5. A demonstration needs a clock to end each move.
   if (mode == ModeDemo && Config.TimeControlKind == NoLimit) {
     Config.TimeControlKind = GameTime;
-    LLimit->setText(TimeControlText());
+    LLimit->setText(TimeControlText(Config));
   }
   // 6.
   if (IsComputerTurn() != wasComputerTurn || mode == ModeAnalysis) {
@@ -672,7 +672,7 @@ void TKavrin::ResetGame() {
   if (IsComputerTurn())
     NextTurn();
   else
-    Board->setEnabled(true);
+    Board->SetEnabled(true);
 }
 
 void TKavrin::NewGame1Click() {
