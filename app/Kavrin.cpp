@@ -198,7 +198,6 @@ void TKavrin::FormCreate() {
   Frame->setObjectName("Frame");
   Board = new TPaBoard(Frame);
   Board->setObjectName("Board");
-  Frame->SetBoard(Board);
   connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
   middle->addWidget(Frame, 1);
 
