@@ -15,7 +15,8 @@ namespace {
 QString g_configPath;
 
 void ConfigWarning(const QString &text) {
-  platform::ShowMessageBox(text, QStringLiteral("Kavrin"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  platform::ShowMessageBox(text, QStringLiteral("Kavrin"), platform::MessageButtons::Ok,
+                           platform::MessageIcon::Warning);
 }
 
 }  // namespace
@@ -95,10 +96,10 @@ void LoadConfig() {
 
 bool SaveConfig() {
   QSaveFile file(ConfigPath());
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(reinterpret_cast<const char *>(&Config), sizeof(Config)) ==
-                         static_cast<qint64>(sizeof(Config)) &&
-                     file.commit();
+  const bool saved =
+      file.open(QIODevice::WriteOnly) &&
+      file.write(reinterpret_cast<const char *>(&Config), sizeof(Config)) == static_cast<qint64>(sizeof(Config)) &&
+      file.commit();
   if (!saved) ConfigWarning(QStringLiteral("Failed to save configuration file"));
   return saved;
 }

@@ -69,8 +69,7 @@ std::optional<DibImage> Decode(const uint8_t *data, size_t size, size_t header, 
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     return Refuse(error, "unsupported bits per pixel");
   const bool bitfields = compression == BiBitfields || compression == BiAlphaBitfields;
-  if (compression != BiRgb && !(bitfields && bitCount == 32))
-    return Refuse(error, "unsupported bitmap compression");
+  if (compression != BiRgb && !(bitfields && bitCount == 32)) return Refuse(error, "unsupported bitmap compression");
 
   // Step 2. Bit-field masks: inside a larger header, or right after a 40-byte one.
   uint64_t tableOffset = header + uint64_t{headerSize};
@@ -106,8 +105,7 @@ std::optional<DibImage> Decode(const uint8_t *data, size_t size, size_t header, 
   // Step 4. The pixel rows, each padded to a multiple of four bytes.
   const uint64_t bits = bitsOffset ? *bitsOffset : tableOffset + paletteCount * 4;
   const uint64_t stride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
-  if (!Fits(bits, stride * static_cast<uint64_t>(height), size))
-    return Refuse(error, "bitmap pixels truncated");
+  if (!Fits(bits, stride * static_cast<uint64_t>(height), size)) return Refuse(error, "bitmap pixels truncated");
 
   DibImage image;
   image.width = static_cast<int>(width);
@@ -119,9 +117,15 @@ std::optional<DibImage> Decode(const uint8_t *data, size_t size, size_t header, 
     uint32_t *out = image.pixels.data() + y * width;
     for (int64_t x = 0; x < width; ++x) {
       switch (bitCount) {
-        case 1: out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-        case 4: out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
-        case 8: out[x] = palette[row[x]]; break;
+        case 1:
+          out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1];
+          break;
+        case 4:
+          out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15];
+          break;
+        case 8:
+          out[x] = palette[row[x]];
+          break;
         case 24: {
           const uint8_t *p = row + 3 * x;
           out[x] = 0xFF000000 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
@@ -188,30 +192,24 @@ std::optional<ResourceModule> ResourceModule::Parse(std::vector<uint8_t> bytes, 
     module.m_sections.push_back({U32(s + 12), U32(s + 8), U32(s + 20), U32(s + 16)});
   }
 
-  // Step 4. The resource tree.
+  // Step 4. The resource tree, which may extend to the end of its section's file data.
   if (resourceRva == 0 || resourceSize == 0) return Refuse(error, "module has no resources");
-  const auto base = module.RvaToOffset(resourceRva, 16);
-  if (!base) return Refuse(error, "resource directory outside the file");
-  // The tree may extend to the end of its section's file data.
   size_t available = 0;
-  for (const Section &s : module.m_sections) {
-    if (resourceRva >= s.virtualAddress && resourceRva - s.virtualAddress < s.rawSize) {
-      const uint64_t end = std::min<uint64_t>(uint64_t{s.rawOffset} + s.rawSize, size);
-      available = static_cast<size_t>(end - *base);
-      break;
-    }
-  }
+  const auto base = module.RvaToOffset(resourceRva, 16, &available);
+  if (!base) return Refuse(error, "resource directory outside the file");
   if (!module.ReadDirectory(*base, available, error)) return std::nullopt;
   return module;
 }
 
-std::optional<size_t> ResourceModule::RvaToOffset(uint32_t rva, uint32_t length) const {
+std::optional<size_t> ResourceModule::RvaToOffset(uint32_t rva, uint32_t length, size_t *available) const {
   for (const Section &s : m_sections) {
     if (rva < s.virtualAddress) continue;
     const uint64_t into = uint64_t{rva} - s.virtualAddress;
     if (into + length > s.rawSize) continue;
     const uint64_t offset = uint64_t{s.rawOffset} + into;
     if (!Fits(offset, length, m_bytes.size())) continue;
+    // Bytes from `offset` to the end of this section's data, within the file.
+    if (available) *available = static_cast<size_t>(std::min<uint64_t>(s.rawSize - into, m_bytes.size() - offset));
     return static_cast<size_t>(offset);
   }
   return std::nullopt;

@@ -1,12 +1,13 @@
+#include "Config.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
-#include <unistd.h>
 
-#include "Config.h"
 #include "Kavrin.h"
 #include "app_support.h"
 
@@ -110,7 +111,8 @@ TEST_F(ConfigTest, UnreadableFileGivesTheReadMessage) {
 
 TEST_F(ConfigTest, SavedRecordReadsBackByteForByte) {
   // Any bytes at all, out-of-range values and over-long text lengths included.
-  for (size_t i = 0; i < sizeof(Config); ++i) reinterpret_cast<uint8_t *>(&Config)[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t i = 0; i < sizeof(Config); ++i)
+    reinterpret_cast<uint8_t *>(&Config)[i] = static_cast<uint8_t>(i * 37 + 11);
   const QByteArray saved = ConfigBytes();
   ASSERT_TRUE(SaveConfig());
   EXPECT_EQ(ReadFile(m_path), saved);
@@ -151,8 +153,8 @@ TEST(ConfigPath, FollowsTheProgramFileName) {
     const char *program, *config;
   } cases[] = {
       {"/opt/chess/CHESS.EXE", "/opt/chess/CHESS.cfg"},  // only the last three characters change
-      {"/usr/bin/kavrin", "/usr/bin/kavrin.cfg"},       // not "kavcfg"
-      {"/home/a.b/kavrin", "/home/a.b/kavrin.cfg"},     // a dot in a folder name doesn't count
+      {"/usr/bin/kavrin", "/usr/bin/kavrin.cfg"},        // not "kavcfg"
+      {"/home/a.b/kavrin", "/home/a.b/kavrin.cfg"},      // a dot in a folder name doesn't count
       {"/x/prog.bin", "/x/prog.cfg"},
       {"/x/kavrin.program", "/x/kavrin.program.cfg"},
       {"/x/a.b", "/x/a.b.cfg"},

@@ -1,3 +1,5 @@
+#include "PieceSets.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +11,6 @@
 
 #include "Config.h"
 #include "PieceSetWriter.h"
-#include "PieceSets.h"
 #include "app_support.h"
 
 namespace {
@@ -19,7 +20,8 @@ QImage Rgb32(const QImage &image) { return image.convertToFormat(QImage::Format_
 // A folder of 12001..12018.bmp read by Qt's own BMP reader: the reference pixels.
 std::vector<QImage> SourceImages(const QString &folder) {
   std::vector<QImage> images;
-  for (int id = 12001; id <= 12018; ++id) images.push_back(Rgb32(QImage(QDir(folder).filePath(QString("%1.bmp").arg(id)))));
+  for (int id = 12001; id <= 12018; ++id)
+    images.push_back(Rgb32(QImage(QDir(folder).filePath(QString("%1.bmp").arg(id)))));
   return images;
 }
 
@@ -115,8 +117,8 @@ TEST_F(PieceSetTest, ModuleFromTheGnuToolChainGivesItsSourcePixels) {
   if (QString(KAVRIN_WINDRES).isEmpty() || QString(KAVRIN_MINGW_LD).isEmpty())
     GTEST_SKIP() << "binutils-mingw-w64-x86-64 not installed";
   // Step 1. Source bitmaps in every stored form: 1, 4, 8, 24 and 32 bits, bottom-up and top-down.
-  const pieceset::DibFormat formats[] = {{8, false}, {24, false}, {32, false}, {4, false}, {8, true}, {24, true},
-                                         {32, true}, {4, true},   {8, false}, {24, false}, {32, true}, {8, true}};
+  const pieceset::DibFormat formats[] = {{8, false}, {24, false}, {32, false}, {4, false},  {8, true},  {24, true},
+                                         {32, true}, {4, true},   {8, false},  {24, false}, {32, true}, {8, true}};
   QList<QRgb> sixteen;
   for (int i = 0; i < 16; ++i) sixteen.append(qRgb(17 * i, 12 * i, 6 * i));
   QString script;
@@ -137,8 +139,8 @@ TEST_F(PieceSetTest, ModuleFromTheGnuToolChainGivesItsSourcePixels) {
 
   // Step 2. windres compiles the script, ld links a DLL without code.
   QProcess windres;
-  windres.start(KAVRIN_WINDRES, {"--preprocessor=cpp", "-O", "coff", "-i", m_dir.filePath("set.rc"), "-o",
-                                 m_dir.filePath("set.o")});
+  windres.start(KAVRIN_WINDRES,
+                {"--preprocessor=cpp", "-O", "coff", "-i", m_dir.filePath("set.rc"), "-o", m_dir.filePath("set.o")});
   ASSERT_TRUE(windres.waitForFinished(60000));
   ASSERT_EQ(windres.exitCode(), 0) << windres.readAllStandardError().toStdString();
   QProcess ld;
@@ -239,6 +241,24 @@ TEST_F(PieceSetTest, DrawPieceCoversTheSquareWithMaskAndImage) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PieceSetBuilder, ChecksWhatTheDrawingReliesOn) {
+  std::vector<QImage> images = SourceImages(KAVRIN_PIECES42_DIR);
+  EXPECT_EQ(pieceset::CheckPieceImages(images), QString());
+  auto smeared = images;
+  smeared[3].setPixel(0, 0, qRgb(200, 0, 0));  // outside the bishop, where its mask is white
+  EXPECT_TRUE(pieceset::CheckPieceImages(smeared).contains("12004"))
+      << pieceset::CheckPieceImages(smeared).toStdString();
+  auto mixed = images;
+  mixed[7] = mixed[7].scaled(40, 40);
+  EXPECT_TRUE(pieceset::CheckPieceImages(mixed).contains("12008"));
+  images.pop_back();
+  EXPECT_FALSE(pieceset::CheckPieceImages(images).isEmpty());
 }
 
 }  // namespace

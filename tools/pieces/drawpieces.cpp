@@ -217,7 +217,8 @@ QRgb Tone(int t, bool black) {
   while (i < 2 && x > stops[i + 1].at) ++i;
   const Stop &a = stops[i], &b = stops[i + 1];
   const double f = (x - a.at) / (b.at - a.at);
-  return qRgb(static_cast<int>(std::lround(a.r + f * (b.r - a.r))), static_cast<int>(std::lround(a.g + f * (b.g - a.g))),
+  return qRgb(static_cast<int>(std::lround(a.r + f * (b.r - a.r))),
+              static_cast<int>(std::lround(a.g + f * (b.g - a.g))),
               static_cast<int>(std::lround(a.b + f * (b.b - a.b))));
 }
 

@@ -79,9 +79,15 @@ QByteArray EncodeDib(const QImage &source, DibFormat format) {
     for (int x = 0; x < width; ++x) {
       const QRgb c = row[x] | 0xFF000000;
       switch (bits) {
-        case 1: out[x / 8] = static_cast<char>(out[x / 8] | index.value(c) << (7 - x % 8)); break;
-        case 4: out[x / 2] = static_cast<char>(out[x / 2] | index.value(c) << (x % 2 ? 0 : 4)); break;
-        case 8: out[x] = static_cast<char>(index.value(c)); break;
+        case 1:
+          out[x / 8] = static_cast<char>(out[x / 8] | index.value(c) << (7 - x % 8));
+          break;
+        case 4:
+          out[x / 2] = static_cast<char>(out[x / 2] | index.value(c) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          out[x] = static_cast<char>(index.value(c));
+          break;
         default: {
           char *p = out + x * (bits / 8);
           p[0] = static_cast<char>(qBlue(c));
@@ -155,15 +161,15 @@ QByteArray ResourceModule(std::vector<std::pair<uint16_t, QByteArray>> bitmaps) 
   Put16(out, Pe + 22, 0x2000 | 0x0020 | 0x0002);  // DLL, large-address aware, executable image
   Put16(out, Optional, 0x20B);
   Put32(out, Optional + 8, Align(rsrcSize, FileAlignment));  // size of initialised data
-  Put64(out, Optional + 24, 0x180000000);                   // image base
+  Put64(out, Optional + 24, 0x180000000);                    // image base
   Put32(out, Optional + 32, SectionAlignment);
   Put32(out, Optional + 36, FileAlignment);
-  Put16(out, Optional + 40, 6);  // operating system version
-  Put16(out, Optional + 48, 6);  // subsystem version
+  Put16(out, Optional + 40, 6);                                               // operating system version
+  Put16(out, Optional + 48, 6);                                               // subsystem version
   Put32(out, Optional + 56, SectionRva + Align(rsrcSize, SectionAlignment));  // size of image
-  Put32(out, Optional + 60, FileAlignment);                                  // size of headers
-  Put16(out, Optional + 68, 2);                                              // GUI subsystem
-  Put16(out, Optional + 70, 0x0100);                                         // NX compatible
+  Put32(out, Optional + 60, FileAlignment);                                   // size of headers
+  Put16(out, Optional + 68, 2);                                               // GUI subsystem
+  Put16(out, Optional + 70, 0x0100);                                          // NX compatible
   Put64(out, Optional + 72, 0x100000);
   Put64(out, Optional + 80, 0x1000);
   Put64(out, Optional + 88, 0x100000);
