@@ -1,6 +1,7 @@
 #include "Module.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 namespace platform {
@@ -27,16 +28,21 @@ std::shared_ptr<const Module> Module::Program() {
 }
 
 std::shared_ptr<const Module> Module::LoadFile(const QString &path, QString *error) {
+  // Only a plain file: a device or a pipe could block the program or never end.
+  if (!QFileInfo(path).isFile()) {
+    if (error) *error = QStringLiteral("not a file");
+    return nullptr;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = file.errorString();
     return nullptr;
   }
-  if (file.size() > MaxModuleBytes) {
+  const QByteArray bytes = file.read(MaxModuleBytes + 1);
+  if (bytes.size() > MaxModuleBytes) {
     if (error) *error = QStringLiteral("file too large");
     return nullptr;
   }
-  const QByteArray bytes = file.readAll();
   std::string why;
   auto parsed = pe::ResourceModule::Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), &why);
   if (!parsed) {

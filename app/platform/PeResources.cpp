@@ -192,30 +192,24 @@ std::optional<ResourceModule> ResourceModule::Parse(std::vector<uint8_t> bytes, 
     module.m_sections.push_back({U32(s + 12), U32(s + 8), U32(s + 20), U32(s + 16)});
   }
 
-  // Step 4. The resource tree.
+  // Step 4. The resource tree, which may extend to the end of its section's file data.
   if (resourceRva == 0 || resourceSize == 0) return Refuse(error, "module has no resources");
-  const auto base = module.RvaToOffset(resourceRva, 16);
-  if (!base) return Refuse(error, "resource directory outside the file");
-  // The tree may extend to the end of its section's file data.
   size_t available = 0;
-  for (const Section &s : module.m_sections) {
-    if (resourceRva >= s.virtualAddress && resourceRva - s.virtualAddress < s.rawSize) {
-      const uint64_t end = std::min<uint64_t>(uint64_t{s.rawOffset} + s.rawSize, size);
-      available = static_cast<size_t>(end - *base);
-      break;
-    }
-  }
+  const auto base = module.RvaToOffset(resourceRva, 16, &available);
+  if (!base) return Refuse(error, "resource directory outside the file");
   if (!module.ReadDirectory(*base, available, error)) return std::nullopt;
   return module;
 }
 
-std::optional<size_t> ResourceModule::RvaToOffset(uint32_t rva, uint32_t length) const {
+std::optional<size_t> ResourceModule::RvaToOffset(uint32_t rva, uint32_t length, size_t *available) const {
   for (const Section &s : m_sections) {
     if (rva < s.virtualAddress) continue;
     const uint64_t into = uint64_t{rva} - s.virtualAddress;
     if (into + length > s.rawSize) continue;
     const uint64_t offset = uint64_t{s.rawOffset} + into;
     if (!Fits(offset, length, m_bytes.size())) continue;
+    // Bytes from `offset` to the end of this section's data, within the file.
+    if (available) *available = static_cast<size_t>(std::min<uint64_t>(s.rawSize - into, m_bytes.size() - offset));
     return static_cast<size_t>(offset);
   }
   return std::nullopt;

@@ -57,8 +57,9 @@ class ResourceModule {
     uint32_t dataRva, dataSize;
   };
 
-  // File offset of `size` bytes at `rva`, if they lie wholly in one section's file data.
-  std::optional<size_t> RvaToOffset(uint32_t rva, uint32_t size) const;
+  // File offset of `size` bytes at `rva`, if they lie wholly in one section's
+  // file data; `available` receives the bytes from there to that data's end.
+  std::optional<size_t> RvaToOffset(uint32_t rva, uint32_t size, size_t *available = nullptr) const;
   bool ReadDirectory(size_t resourceBase, size_t resourceSize, std::string *error);
 
   std::vector<uint8_t> m_bytes;

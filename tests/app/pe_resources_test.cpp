@@ -152,3 +152,29 @@ TEST(ResourceModule, DirectoryPointingBackAtItselfIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResourceModule, TreeIsBoundedByTheSectionThatHoldsIt) {
+  // Two section headers map the tree's address: the first holds only 8 bytes of
+  // it (from file offset 0), the second all of it. The tree's bounds must come
+  // from the second, which is the one it is read from.
+  QByteArray bytes = pieceset::ResourceModule({{12001, pieceset::EncodeDib(TestImage(2))}});
+  const qsizetype sections = 0x40 + 24 + 240;
+  bytes.replace(sections + 40, 40, bytes.mid(sections, 40));
+  const uint32_t eight = 8, zero = 0;
+  std::memcpy(bytes.data() + sections + 16, &eight, 4);
+  std::memcpy(bytes.data() + sections + 20, &zero, 4);
+  bytes[0x40 + 6] = 2;
+  auto module = pe::ResourceModule::Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(module.has_value());
+  EXPECT_TRUE(module->LoadBitmap(12001).has_value());
+
+  // A data entry far past the end of the file is then refused, not read.
+  const uint32_t far = 0x10000000;
+  std::memcpy(bytes.data() + 0x200 + 0x30 + 0x14, &far, 4);  // the language entry of 12001
+  module = pe::ResourceModule::Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(!module || !module->LoadBitmap(12001).has_value());
+}
+
+}  // namespace
