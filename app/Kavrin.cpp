@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -229,6 +230,7 @@ void TKavrin::FormCreate() {
   Timer1->start();
   DeadlineTimer = new QTimer(this);
   DeadlineTimer->setSingleShot(true);
+  connect(DeadlineTimer, &QTimer::timeout, this, &TKavrin::AppIdle);
 
   // The idle pass runs whenever the event queue has become empty; it never
   // busy-loops, since it only reports work done.
@@ -251,8 +253,8 @@ void TKavrin::FormCreate() {
   NewGame();
   ResetGame();
 
-  resize(688, 536);
   UpdateMinimumSize();
+  resize(minimumSizeHint().expandedTo(QSize(688, 536)));
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   StringGrid1->setFocus();
@@ -389,10 +391,13 @@ void TKavrin::BuildInfoPanel(QFrame *panel) {
   StringGrid1->setShowGrid(false);
   StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   StringGrid1->setItemDelegate(new MoveCellDelegate(StringGrid1));
-  StringGrid1->setFixedHeight(164);
+  // Eight rows of 20 px inside the grid's frame, as in a 164-pixel grid with its border.
+  StringGrid1->ensurePolished();
+  StringGrid1->setFixedHeight(8 * 20 + 2 * StringGrid1->frameWidth());
   QFont gridFont = font();
   gridFont.setPixelSize(15);
   StringGrid1->setFont(gridFont);
@@ -520,12 +525,12 @@ void TKavrin::StartEngineThread() {
   ThreadFinished = 0;
   ++SearchesStarted;
   // Detached: the window watches ThreadFinished, and StopThinking waits for it.
-  std::thread([] {
+  std::thread([this] {
     uint8_t status = 0;
     Think(INT32_MAX, &status);
     ThreadFinished = 1;
-    // Let the idle pass see the end of the search at once.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread())) dispatcher->wakeUp();
+    // The idle pass plays the move as soon as the window thread gets to it.
+    QMetaObject::invokeMethod(this, &TKavrin::AppIdle, Qt::QueuedConnection);
   }).detach();
 }
 
@@ -727,10 +732,12 @@ void TKavrin::FormResize() {
   UpdateMinimumSize();
 }
 
+// The window may not shrink below a board with a few pixels around it; the
+// layouts add the panels around the frame.
 void TKavrin::UpdateMinimumSize() {
   if (!Frame || !Board) return;
   const int size = Board->BoardPixelSize();
-  setMinimumSize(size + (width() - Frame->width()) + 6, size + (height() - Frame->height()) + 6);
+  Frame->setMinimumSize(size + 6, size + 6);
 }
 
 void TKavrin::closeEvent(QCloseEvent *event) {
@@ -753,7 +760,11 @@ void TKavrin::dropEvent(QDropEvent *event) {
   event->acceptProposedAction();
 }
 
-void TKavrin::TimerProc() { UpdateReadouts(false); }
+void TKavrin::TimerProc() {
+  UpdateReadouts(false);
+  // A timer message is followed by an idle pass, at least four a second.
+  AppIdle();
+}
 
 // Move list and read-outs
 
@@ -776,7 +787,11 @@ void TKavrin::AddMoveToList(const MoveRecord &move, bool scroll) {
   if (scroll) {
     if ((HalfMoveCount + 1) / 2 > StringGrid1->rowCount()) StringGrid1->setRowCount((HalfMoveCount + 1) / 2);
     StringGrid1->setCurrentCell(row, column);
-    if (row >= 7) StringGrid1->scrollToItem(StringGrid1->item(row - 7, 0), QAbstractItemView::PositionAtTop);
+    if (row >= 7) {
+      // The grid lays new rows out only later; the top row needs them now.
+      StringGrid1->doItemsLayout();
+      StringGrid1->verticalScrollBar()->setValue(row - 7);
+    }
   }
 }
 

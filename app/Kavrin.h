@@ -34,7 +34,8 @@ enum GameModes : uint8_t {
 };
 
 // A search that plays no move when it ends by itself (analysis, the Think command).
-inline constexpr int64_t NoDeadline = 2147483647;
+// Far beyond any tick count: the 64-bit ticks pass 2147483647 after 25 days.
+inline constexpr int64_t NoDeadline = INT64_MAX;
 
 // 1 while no engine thread runs; 0 from the start of a search thread until it
 // has returned from Think.

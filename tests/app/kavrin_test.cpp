@@ -15,19 +15,26 @@
 
 #include "Config.h"
 #include "Kavrin.h"
+#include "MyPanelBoard.h"
+#include "PieceSets.h"
 #include "app_support.h"
 #include "fen.h"
 #include "quillon.h"
 
 namespace {
 
+// The record of a legal move as the board hands it over: complete, from the
+// engine's list of legal moves.
 MoveRecord Move(const char *text) {
-  MoveRecord move{};
-  move.fromFile = static_cast<uint8_t>(text[0] - 'a' + 1);
-  move.fromRank = static_cast<uint8_t>(text[1] - '0');
-  move.toFile = static_cast<uint8_t>(text[2] - 'a' + 1);
-  move.toRank = static_cast<uint8_t>(text[3] - '0');
-  return move;
+  MoveRecord pattern{};
+  pattern.fromFile = static_cast<uint8_t>(text[0] - 'a' + 1);
+  pattern.fromRank = static_cast<uint8_t>(text[1] - '0');
+  pattern.toFile = static_cast<uint8_t>(text[2] - 'a' + 1);
+  pattern.toRank = static_cast<uint8_t>(text[3] - '0');
+  MoveRecord moves[2] = {};
+  EXPECT_EQ(GetValidMoves(&pattern, moves, 1), QUILLON_OK) << text;
+  EXPECT_NE(moves[0].piece, 0) << text << " is not legal here";
+  return moves[0];
 }
 
 // Lets the event loop run until `done` holds or the time is up.
@@ -67,10 +74,13 @@ class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     ApplyConfigDefaults(Config);
+    LoadPieceImages();
     Config.TimeControlKind = MoveTime;
     Config.MoveSeconds = 0;  // 200 ms a move
     window = std::make_unique<TKavrin>();
     window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   void TearDown() override {
     window->StopThinking();
@@ -84,8 +94,13 @@ class MainWindow : public testing::Test {
     const QTableWidgetItem *item = Moves()->item(row, column);
     return item ? item->text() : QString();
   }
+  // Moves as the board makes them: on its own squares first, then handed over.
   void Play(std::initializer_list<const char *> moves) {
-    for (const char *move : moves) window->AcceptHuman(Move(move));
+    for (const char *move : moves) {
+      const MoveRecord record = Move(move);
+      window->AcceptHuman(record);
+      window->Board->ReloadPosition();
+    }
   }
   // Sets a position up through the engine and lets the window take it over.
   void Position(const char *fen) {
@@ -101,6 +116,7 @@ class MainWindow : public testing::Test {
 
 TEST_F(MainWindow, StartsAsTheProgramDoes) {
   EXPECT_EQ(window->windowTitle(), "Kavrin");
+  EXPECT_EQ(window->size(), QSize(688, 536));
   EXPECT_EQ(window->GameMode, ModeTwoPlayers);
   EXPECT_TRUE(Item("Twoplayers2")->isChecked());
   EXPECT_TRUE(Item("Twoplayers1")->isChecked());
@@ -119,7 +135,7 @@ TEST_F(MainWindow, TheEngineAnswersAHumanMove) {
   Item("KavrinBlack2")->trigger();
   Play({"h2h3"});  // out of the book: the engine searches
   ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 3000));
-  EXPECT_EQ(Cell(0, 1), "h3");
+  EXPECT_EQ(Cell(0, 1), " h3");  // a pawn's letter is a blank
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   EXPECT_EQ(GetPlayer(), 0);
   EXPECT_EQ(window->Deadline, 0);
@@ -201,7 +217,7 @@ TEST_F(MainWindow, AGameOverStartsNoClockAndNoSearch) {
 }
 
 TEST_F(MainWindow, MoveListPlacement) {
-  const MoveRecord move = Move("e2e4");
+  const MoveRecord move = Move("e2e4");  // listed again and again: the list does not check moves
   for (int i = 0; i < 15; ++i) window->AddMoveToList(move, true);
   EXPECT_FALSE(Cell(7, 1).isEmpty());
   EXPECT_TRUE(Cell(7, 2).isEmpty());
