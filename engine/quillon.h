@@ -22,11 +22,11 @@ extern "C" {
 /* The move record of the exports and of game files. Files and ranks count
  * 1..8 (file 1 = a); 0 means "no square" on output and "any square" on input. */
 typedef struct MoveRecord {
-  uint8_t piece;      /* moving piece; for a promotion the new piece; 0 = no move */
+  uint8_t piece; /* moving piece; for a promotion the new piece; 0 = no move */
   uint8_t fromFile, fromRank, toFile, toRank;
-  uint8_t capture;    /* 1 when the move captures, en passant included */
-  uint8_t captured;   /* piece code taken; 0 for en passant */
-  uint8_t special;    /* 0 plain, 1 en passant, 2 castling, 3 promotion */
+  uint8_t capture;                /* 1 when the move captures, en passant included */
+  uint8_t captured;               /* piece code taken; 0 for en passant */
+  uint8_t special;                /* 0 plain, 1 en passant, 2 castling, 3 promotion */
   uint8_t extra1File, extra1Rank; /* castling: rook start; en passant: pawn taken */
   uint8_t extra2File, extra2Rank; /* castling: rook destination */
 } MoveRecord;
@@ -43,8 +43,13 @@ _Static_assert(sizeof(MoveRecord) == 12, "MoveRecord is a 12-byte exchange forma
 
 /* Piece codes and colours, the same on both sides of the boundary. */
 enum {
-  QUILLON_EMPTY = 0, QUILLON_KING = 1, QUILLON_QUEEN = 2, QUILLON_ROOK = 3,
-  QUILLON_BISHOP = 4, QUILLON_KNIGHT = 5, QUILLON_PAWN = 6
+  QUILLON_EMPTY = 0,
+  QUILLON_KING = 1,
+  QUILLON_QUEEN = 2,
+  QUILLON_ROOK = 3,
+  QUILLON_BISHOP = 4,
+  QUILLON_KNIGHT = 5,
+  QUILLON_PAWN = 6
 };
 enum { QUILLON_WHITE = 0, QUILLON_BLACK = 1 };
 
@@ -65,7 +70,7 @@ enum {
                                  side to move other than 0 and 1 */
 };
 
-QUILLON_API void    NewGame(void);
+QUILLON_API void NewGame(void);
 QUILLON_API uint8_t SetBoard(uint8_t side, const uint8_t *board);
 QUILLON_API uint8_t GetBoard(uint8_t *board);
 QUILLON_API uint8_t SetPlayer(uint8_t side);
@@ -88,7 +93,7 @@ QUILLON_API uint8_t GetValidMoves(const MoveRecord *pattern, MoveRecord *moves, 
 /* Notation: a text needs a buffer of at least 6 characters. */
 QUILLON_API uint8_t MoveToStr(const MoveRecord *move, char *text, int32_t size);
 QUILLON_API uint8_t ParseMove(const char *text, MoveRecord *move);
-QUILLON_API void    SetNotation(const char *letters);
+QUILLON_API void SetNotation(const char *letters);
 
 /* The search. Think runs on the caller's thread; while it runs another thread
  * may call only AbortSearch, GetSearchStatus, GetNodes, GetMainLine,
@@ -105,7 +110,7 @@ QUILLON_API uint8_t GetMainLine(int32_t *score, MoveRecord *moves, int32_t max);
 QUILLON_API uint8_t GetCurrentMove(char *text, int32_t size, int16_t *depth);
 QUILLON_API uint8_t GetHintMove(MoveRecord *move);
 QUILLON_API uint8_t SetMaxDepth(int32_t depth);
-QUILLON_API void    SetHandle(uint16_t handle);
+QUILLON_API void SetHandle(uint16_t handle);
 
 #ifdef __cplusplus
 }

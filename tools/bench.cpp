@@ -5,10 +5,10 @@
 // Searches a fixed set of positions to the given depth through the engine's
 // exports and prints the total node count (the signature: any unintended
 // change to the search changes it) and the speed.
+#include "bench.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "bench.h"
 
 int main(int argc, char **argv) {
   const int depth = argc > 1 ? std::atoi(argv[1]) : quillon::bench::DefaultDepth;

@@ -253,14 +253,22 @@ class Session {
       const auto next = [&]() -> std::optional<int64_t> {
         return i + 1 < words.size() ? Number(words[++i]) : std::nullopt;
       };
-      if (word == "wtime") limits.time[0] = next();
-      else if (word == "btime") limits.time[1] = next();
-      else if (word == "winc") limits.increment[0] = next();
-      else if (word == "binc") limits.increment[1] = next();
-      else if (word == "movestogo") limits.movesToGo = next();
-      else if (word == "movetime") limits.moveTime = next();
-      else if (word == "depth") limits.depth = next();
-      else if (word == "infinite") limits.infinite = true;
+      if (word == "wtime")
+        limits.time[0] = next();
+      else if (word == "btime")
+        limits.time[1] = next();
+      else if (word == "winc")
+        limits.increment[0] = next();
+      else if (word == "binc")
+        limits.increment[1] = next();
+      else if (word == "movestogo")
+        limits.movesToGo = next();
+      else if (word == "movetime")
+        limits.moveTime = next();
+      else if (word == "depth")
+        limits.depth = next();
+      else if (word == "infinite")
+        limits.infinite = true;
     }
     const int depth = limits.depth ? static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, 23)) : 23;
     const std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
@@ -346,7 +354,8 @@ class Session {
     const auto result = quillon::bench::Run(depth);
     std::ostringstream text;
     text << "info string bench positions " << result.positions << " depth " << depth << " nodes " << result.nodes
-         << " nps " << static_cast<int64_t>(result.seconds > 0 ? static_cast<double>(result.nodes) / result.seconds : 0);
+         << " nps "
+         << static_cast<int64_t>(result.seconds > 0 ? static_cast<double>(result.nodes) / result.seconds : 0);
     Say(text.str());
     Say("Nodes searched: " + std::to_string(result.nodes));
     Replay(m_moves);

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "history.h"
-#include "moves.h"
 #include "movegen.h"
+#include "moves.h"
 #include "resources.h"
 #include "state.h"
 

@@ -53,8 +53,7 @@ void BuildAttackTables() {
 
   for (int i = 7; i >= 0; --i) {
     const int dir = Directions[i];
-    for (int k = 1; k <= 7; ++k)
-      AttackTable[k * dir + AttackSpan] = {static_cast<uint16_t>(i < 4 ? 12 : 20), dir};
+    for (int k = 1; k <= 7; ++k) AttackTable[k * dir + AttackSpan] = {static_cast<uint16_t>(i < 4 ? 12 : 20), dir};
     AttackTable[dir + AttackSpan].mask |= PieceBits[King];
     AttackTable[KnightOffsets[i] + AttackSpan] = {PieceBits[Knight], KnightOffsets[i]};
   }

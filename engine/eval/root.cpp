@@ -50,7 +50,9 @@ bool HasOfficerOf(int square, uint8_t colour) {
 }
 
 int SquareOf(const char *name) { return Square(name[1] - '1', name[0] - 'a'); }
-int32_t &Entry(uint8_t colour, uint8_t piece, const char *square) { return PieceSquare(colour, piece, SquareOf(square)); }
+int32_t &Entry(uint8_t colour, uint8_t piece, const char *square) {
+  return PieceSquare(colour, piece, SquareOf(square));
+}
 
 // Off-board entries are never read, so additions to them are dropped.
 void AddTo(uint8_t colour, uint8_t piece, int square, int amount) {

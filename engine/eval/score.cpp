@@ -4,8 +4,8 @@
 
 #include "evaluation.h"
 #include "history.h"
-#include "moves.h"
 #include "movegen.h"
+#include "moves.h"
 #include "pawns.h"
 #include "status.h"
 

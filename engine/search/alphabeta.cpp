@@ -5,8 +5,8 @@
 
 #include "evaluation.h"
 #include "history.h"
-#include "moves.h"
 #include "movegen.h"
+#include "moves.h"
 #include "score.h"
 #include "search.h"
 #include "status.h"
@@ -170,8 +170,7 @@ void FullNode(NodeRecord &node, int p, const MoveWord &previous) {
   [&] {
     // 5. Take back what the last move brought.
     node.Phase = PhaseMain;
-    if (previous.kind >= Queen && IsSquareAttacked(Game.SideToMove, previous.to) && TryCapturesOn(previous.to))
-      return;
+    if (previous.kind >= Queen && IsSquareAttacked(Game.SideToMove, previous.to) && TryCapturesOn(previous.to)) return;
     // 6. Killers.
     node.Phase = PhaseKillers;
     for (const MoveWord &killer : {Search.Killer1[p], Search.Killer2[p]}) {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "history.h"
-#include "moves.h"
 #include "movegen.h"
+#include "moves.h"
 #include "search.h"
 
 namespace quillon {

@@ -23,12 +23,12 @@ enum Phase : uint8_t { PhaseFirst = 0, PhaseKillers = 2, PhaseMain = 3, PhaseChe
 struct NodeRecord {
   int32_t Alpha;
   int32_t Beta;
-  int32_t Eval;      // static score after the move that led here, from its mover's view
-  MoveWord *LineOut; // the parent's Line (at ply 1: the root move's remembered line)
+  int32_t Eval;       // static score after the move that led here, from its mover's view
+  MoveWord *LineOut;  // the parent's Line (at ply 1: the root move's remembered line)
   MoveWord Line[MainLineLength];
   uint8_t Quiescent;
   int32_t Best;
-  int16_t Depth;     // quarter plies
+  int16_t Depth;  // quarter plies
   int16_t SavedMaxPly;
   MoveWord FirstMove;
   uint8_t Phase;

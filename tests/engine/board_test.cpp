@@ -1,9 +1,10 @@
+#include "board.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "board.h"
 #include "fen.h"
 #include "movegen.h"
 #include "quillon.h"
@@ -88,7 +89,7 @@ struct Refusal {
   uint8_t result;
   int patchOffset = -1;  // a raw byte the FEN cannot express
   uint8_t patchValue = 0;
-  uint8_t side = 255;     // overrides the FEN's side when not 255
+  uint8_t side = 255;  // overrides the FEN's side when not 255
 };
 void PrintTo(const Refusal &row, std::ostream *out) { *out << row.name; }
 
@@ -118,17 +119,16 @@ TEST_P(SetBoardRefusal, LeavesTheEngineStateUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, SetBoardRefusal,
-    testing::Values(
-        Refusal{"SideToMoveAttacksKing", "4k3/8/8/8/8/8/8/K3R3 w", QUILLON_ATTACKS_KING},
-        Refusal{"PawnAttacksKing", "8/8/8/3k4/4P3/8/8/K7 w", QUILLON_ATTACKS_KING},
-        Refusal{"NoWhiteKing", "4k3/8/8/8/8/8/8/4R3 w", QUILLON_BAD_BOARD},
-        Refusal{"TwoBlackKings", "4k2k/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD},
-        Refusal{"SeventeenWhitePieces", "4k3/8/8/8/8/1PPPPPPP/PPPPPPPP/RNBQKBNR w", QUILLON_BAD_BOARD},
-        Refusal{"WhitePawnOnFirstRank", "4k3/8/8/8/8/8/8/P3K3 w", QUILLON_BAD_BOARD},
-        Refusal{"BlackPawnOnEighthRank", "p3k3/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD},
-        Refusal{"PieceCodeSeven", "4k3/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD, 3 * 16 + 3 * 2, 7},
-        Refusal{"ColourTwoOnAPiece", "4k3/8/8/8/3R4/8/8/4K3 w", QUILLON_BAD_BOARD, 3 * 16 + 3 * 2 + 1, 2},
-        Refusal{"SideTwo", "4k3/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD, -1, 0, 2}),
+    testing::Values(Refusal{"SideToMoveAttacksKing", "4k3/8/8/8/8/8/8/K3R3 w", QUILLON_ATTACKS_KING},
+                    Refusal{"PawnAttacksKing", "8/8/8/3k4/4P3/8/8/K7 w", QUILLON_ATTACKS_KING},
+                    Refusal{"NoWhiteKing", "4k3/8/8/8/8/8/8/4R3 w", QUILLON_BAD_BOARD},
+                    Refusal{"TwoBlackKings", "4k2k/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD},
+                    Refusal{"SeventeenWhitePieces", "4k3/8/8/8/8/1PPPPPPP/PPPPPPPP/RNBQKBNR w", QUILLON_BAD_BOARD},
+                    Refusal{"WhitePawnOnFirstRank", "4k3/8/8/8/8/8/8/P3K3 w", QUILLON_BAD_BOARD},
+                    Refusal{"BlackPawnOnEighthRank", "p3k3/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD},
+                    Refusal{"PieceCodeSeven", "4k3/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD, 3 * 16 + 3 * 2, 7},
+                    Refusal{"ColourTwoOnAPiece", "4k3/8/8/8/3R4/8/8/4K3 w", QUILLON_BAD_BOARD, 3 * 16 + 3 * 2 + 1, 2},
+                    Refusal{"SideTwo", "4k3/8/8/8/8/8/8/4K3 w", QUILLON_BAD_BOARD, -1, 0, 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Board, EmptySquaresKeepTheirColourByte) {

@@ -1,3 +1,5 @@
+#include "book.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "book.h"
 #include "bookcompiler.h"
 #include "quillon.h"
 #include "state.h"

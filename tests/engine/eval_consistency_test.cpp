@@ -108,8 +108,7 @@ TEST(EvalConsistency, IncrementalScoreMatchesARecount) {
         int terms = 0;
         if (move.captured != Empty) {
           terms -= p;
-          if (std::abs(mainLine) >= 512 && move.captured != Pawn &&
-              (Game.Opponent == Game.RootSide) == (mainLine >= 0))
+          if (std::abs(mainLine) >= 512 && move.captured != Pawn && (Game.Opponent == Game.RootSide) == (mainLine >= 0))
             terms -= 50;
         }
         if (move.kind == KindCastling) {

@@ -201,7 +201,7 @@ int16_t Delta(const char *from, const char *to, uint8_t kind, int ply = 0, int16
   Eval.MaterialTally[ply] = Eval.MaterialTally[0];
   Eval.MaterialTally[ply + 1] = Eval.MaterialTally[1];
   Game.CandidateMove = {static_cast<uint8_t>(SquareOf(to)), static_cast<uint8_t>(SquareOf(from)), kind,
-                      Game.Cell(SquareOf(to)).piece};
+                        Game.Cell(SquareOf(to)).piece};
   Eval.NodeScore = start;
   ScoreMove();
   Game.Ply = -1;

@@ -1,3 +1,5 @@
+#include "movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "movegen.h"
 #include "quillon.h"
 #include "state.h"
 #include "support.h"
@@ -27,7 +28,7 @@ MoveWord PawnMove(const char *from, const char *to) {
 
 struct ExactList {
   const char *name;
-  const char *fen;  // nullptr: the game start
+  const char *fen;       // nullptr: the game start
   const char *lastFrom;  // a pawn move that led here, or nullptr
   const char *lastTo;
   const char *moves;
@@ -59,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExactList{"CastlingShortBeforeLong", "r3k2r/8/8/8/8/8/8/R3K2R w", nullptr, nullptr,
                   "h1h8 a1a8 e1g1 e1c1 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1g1 h1f1 a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 "
                   "a1b1 a1c1 a1d1 e1d2 e1f2 e1e2 e1d1 e1f1"},
-        ExactList{"EnPassantComesLast", "4k3/8/8/3pP3/8/8/8/4K3 w", "d7", "d5",
-                  "e5e6 e1d2 e1f2 e1e2 e1d1 e1f1 e5d6"},
+        ExactList{"EnPassantComesLast", "4k3/8/8/3pP3/8/8/8/4K3 w", "d7", "d5", "e5e6 e1d2 e1f2 e1e2 e1d1 e1f1 e5d6"},
         ExactList{"BlackEnPassantOnBothSides", "4k3/8/8/8/3pPp2/8/8/4K3 b", "e2", "e4",
                   "d4d3 f4f3 e8f7 e8d7 e8e7 e8d8 e8f8 d4e3 f4e3"},
         ExactList{"NoEnPassantAfterASingleStep", "4k3/8/8/3pP3/8/8/8/4K3 w", "d6", "d5",
@@ -190,7 +190,7 @@ TEST(MoveGen, AttacksStopAtTheFirstPiece) {
   EXPECT_TRUE(IsSquareAttacked(White, SquareOf("d4")));
   EXPECT_FALSE(IsSquareAttacked(White, SquareOf("d5")));  // behind the queen
   EXPECT_TRUE(IsSquareAttacked(Black, SquareOf("d1")));
-  EXPECT_TRUE(IsSquareAttacked(Black, SquareOf("a1")));   // the queen's diagonal
+  EXPECT_TRUE(IsSquareAttacked(Black, SquareOf("a1")));  // the queen's diagonal
   EXPECT_TRUE(PieceAttacks(Rook, White, SquareOf("d1"), SquareOf("d4")));
   EXPECT_FALSE(PieceAttacks(Rook, White, SquareOf("d1"), SquareOf("d8")));
   EXPECT_TRUE(PieceAttacks(Pawn, White, SquareOf("e4"), SquareOf("d5")));

@@ -56,9 +56,9 @@ struct Tactic {
   const char *name;
   const char *fen;
   int depth;
-  const char *best;  // the first move, in coordinates
-  int32_t value;     // exact value expected, or 0 for "just the move"
-  int mateSteps = 0; // a mate at this ply + 1: (32000 - value) div 128, whatever margin the search adds
+  const char *best;   // the first move, in coordinates
+  int32_t value;      // exact value expected, or 0 for "just the move"
+  int mateSteps = 0;  // a mate at this ply + 1: (32000 - value) div 128, whatever margin the search adds
 };
 void PrintTo(const Tactic &row, std::ostream *out) { *out << row.name; }
 
@@ -82,21 +82,20 @@ TEST_P(Tactics, FindsTheMove) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Search, Tactics,
-    testing::Values(
-        // A root move that mates is worth 32000 and ends the search at once.
-        Tactic{"MateInOne", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w", 5, "a1a8", 32000},
-        // A mate delivered at ply 2: 32000 - 128 * 3.
-        Tactic{"MateInTwo", "k7/8/1K6/8/8/8/8/1R6 w", 6, "", 31616},
-        // Mates in three, checked by brute force: delivered at ply 4.
-        Tactic{"MateInThree", "6k1/8/8/6K1/8/8/8/R7 w", 7, "", 0, 5},
-        Tactic{"MateInThreeOnTheBFile", "k7/8/8/2K5/8/8/8/1R6 w", 7, "", 0, 5},
-        // Every reply allows a mate: the engine's best is being mated at ply 1.
-        Tactic{"MatedByTheReply", "k7/7p/1K6/8/8/8/8/6R1 b", 4, "", -31744},
-        Tactic{"KnightForkWinsTheRook", "4k3/8/8/8/3n4/8/8/R3K3 b", 4, "d4c2", 0},
-        Tactic{"QueensFirst", "8/1P6/8/8/8/8/6pk/K7 w", 4, "b7b8q", 0}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Search, Tactics,
+                         testing::Values(
+                             // A root move that mates is worth 32000 and ends the search at once.
+                             Tactic{"MateInOne", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w", 5, "a1a8", 32000},
+                             // A mate delivered at ply 2: 32000 - 128 * 3.
+                             Tactic{"MateInTwo", "k7/8/1K6/8/8/8/8/1R6 w", 6, "", 31616},
+                             // Mates in three, checked by brute force: delivered at ply 4.
+                             Tactic{"MateInThree", "6k1/8/8/6K1/8/8/8/R7 w", 7, "", 0, 5},
+                             Tactic{"MateInThreeOnTheBFile", "k7/8/8/2K5/8/8/8/1R6 w", 7, "", 0, 5},
+                             // Every reply allows a mate: the engine's best is being mated at ply 1.
+                             Tactic{"MatedByTheReply", "k7/7p/1K6/8/8/8/8/6R1 b", 4, "", -31744},
+                             Tactic{"KnightForkWinsTheRook", "4k3/8/8/8/3n4/8/8/R3K3 b", 4, "d4c2", 0},
+                             Tactic{"QueensFirst", "8/1P6/8/8/8/8/6pk/K7 w", 4, "b7b8q", 0}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // Every move of the line the search reports can be played, one after the
 // other: a wrong pin test or a generator that forgets a rule shows up here.

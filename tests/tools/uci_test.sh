@@ -8,6 +8,7 @@ passes=0
 
 start() {
   coproc ENGINE { "$uci"; }
+  engine_pid=$ENGINE_PID  # bash forgets ENGINE_PID as soon as the program ends
 }
 send() { printf '%s\n' "$*" >&"${ENGINE[1]}"; }
 # expect PATTERN [SECONDS]: reads lines until one matches; the lines read are in $seen.
@@ -103,6 +104,6 @@ if [ "$uci_nodes" = "$tool_nodes" ]; then echo "ok: bench signature $uci_nodes";
   echo "FAILED: bench signature: uci $uci_nodes, tool $tool_nodes"; failures=$((failures + 1)); fi
 
 send quit
-wait "$ENGINE_PID" 2>/dev/null
+wait "$engine_pid" 2>/dev/null || true
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -12,7 +12,7 @@ namespace quillon::bench {
 inline constexpr int DefaultDepth = 5;
 
 struct Result {
-  int64_t nodes = 0;        // sum over the positions of the final iteration's node count
+  int64_t nodes = 0;  // sum over the positions of the final iteration's node count
   double seconds = 0;
   int positions = 0;
 };

@@ -174,8 +174,8 @@ std::string AsResourceSource(const std::vector<uint8_t> &bytes) {
     if (i % 24 == 23) out << "\n";
   }
   out << "};\n\n}  // namespace\n\n"
-      << "const ModuleResource ModuleResources[1] = {{\"OPENINGLIB\", \"OPENINGMOVES\", OpeningMoves, "
-      << bytes.size() << "}};\nconst int ModuleResourceCount = 1;\n\n}  // namespace quillon\n";
+      << "const ModuleResource ModuleResources[1] = {{\"OPENINGLIB\", \"OPENINGMOVES\", OpeningMoves, " << bytes.size()
+      << "}};\nconst int ModuleResourceCount = 1;\n\n}  // namespace quillon\n";
   return out.str();
 }
 
