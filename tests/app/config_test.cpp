@@ -75,7 +75,10 @@ TEST_F(ConfigTest, NoFileGivesTheDefaultsSilentlyAndClosingTheWindowWritesTheRec
     window.show();
     window.close();
   }
-  EXPECT_EQ(ReadFile(m_path), DefaultBytes());
+  // The window starts with two people, and the settings remember the mode.
+  QByteArray expected = DefaultBytes();
+  expected[offsetof(TConfig, LastGameMode)] = ModeTwoPlayers;
+  EXPECT_EQ(ReadFile(m_path), expected);
   EXPECT_TRUE(m_messages.seen.empty());
 }
 
