@@ -23,6 +23,10 @@ inline constexpr char BuiltInPosition[] = "rnbqkbnr pppp-ppp -------- ----p--- -
 // The suite shipped beside the program.
 inline constexpr char TestSuiteFileName[] = "kavrin-suite.txt";
 
+// The next-test button's message when the suite has no further test.
+inline constexpr char NextTestFailedText[] = "NextTest failed";
+inline constexpr char NextTestFailedCaption[] = "##";
+
 // K 1, Q 2, R 3, B 4, N 5, P 6 in either case; 0 for any other character.
 uint8_t PieceCodeOf(char letter);
 
