@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite through CTest, then
 # the engine's tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with a short fuzzing run of the piece-set reader in the same build, and the
-# threaded engine tests under ThreadSanitizer. Any failure or sanitizer report
-# fails the run.
+# with short fuzzing runs of the piece-set and game-file readers in the same
+# build, and the threaded engine tests under ThreadSanitizer. Any failure or
+# sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -34,6 +34,20 @@ if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace
   exit 1
 fi
 tail -n 6 build/asan/fuzz.log
+
+echo "== libFuzzer on the game-file and position readers (20 s)"
+# Seeded with game and position files the release build writes, and the shipped test suite.
+corpus=build/asan/chs-corpus
+mkdir -p "$corpus"
+build/release/tests/app/chs_seeds "$corpus"
+cp build/release/kavrin-suite.txt "$corpus"/
+if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build/asan/tests/app/chs_fuzz -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
+  -artifact_prefix=build/asan/fuzz-findings/ -print_final_stats=1 "$corpus" >build/asan/chs-fuzz.log 2>&1; then
+  cat build/asan/chs-fuzz.log
+  exit 1
+fi
+tail -n 6 build/asan/chs-fuzz.log
 
 echo "== ThreadSanitizer build (clang), threaded engine tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
