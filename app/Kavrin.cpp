@@ -1,5 +1,8 @@
 #include "Kavrin.h"
 
+#include <QCloseEvent>
+
+#include "Config.h"
 #include "quillon.h"
 
 TKavrin::TKavrin(QWidget *parent) : QMainWindow(parent) {
@@ -8,3 +11,10 @@ TKavrin::TKavrin(QWidget *parent) : QMainWindow(parent) {
   resize(688, 536);
   NewGame();
 }
+
+void TKavrin::closeEvent(QCloseEvent *event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TKavrin::FormClose() { SaveConfig(); }

@@ -8,4 +8,11 @@ class TKavrin : public QMainWindow {
 
  public:
   explicit TKavrin(QWidget *parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  // Every close of the main window writes the settings back.
+  void FormClose();
 };

@@ -1,10 +1,23 @@
 #include <QApplication>
 
+#include "Config.h"
 #include "Kavrin.h"
+#include "PieceSets.h"
+#include "platform/Help.h"
 
 int main(int argc, char *argv[]) {
   QApplication application(argc, argv);
-  TKavrin window;
-  window.show();
-  return QApplication::exec();
+  // Settings and pieces come first: the windows are built to their size and colours.
+  LoadConfig();
+  LoadPieceImages();
+  platform::SetHelpFile(QStringLiteral("qrc:/help/kavrin.html"));
+
+  int result = 0;
+  {
+    TKavrin window;
+    window.show();
+    result = QApplication::exec();
+  }
+  FreePieceImages();
+  return result;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite through CTest, then
 # the engine's tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the threaded ones under ThreadSanitizer. Any failure or sanitizer report
-# fails the run.
+# and the threaded ones under ThreadSanitizer, then a short fuzzing run of the
+# piece-set reader. Any failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,7 +16,7 @@ ctest --no-tests=error --test-dir build/release --output-on-failure -j "$jobs" -
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine tests"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKAVRIN_BUILD_APP=OFF -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
+  -DKAVRIN_BUILD_APP=OFF -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads' -LE slow
@@ -26,3 +26,16 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   -DKAVRIN_BUILD_APP=OFF -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j "$jobs" --target engine_thread_tests engine_search_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --no-tests=error --test-dir build/tsan --output-on-failure -L threads
+
+echo "== libFuzzer on the piece-set reader (20 s)"
+# Seeded with the sets the release build made; new findings would land in build/asan/fuzz-findings.
+corpus=build/asan/pcs-corpus
+mkdir -p "$corpus" build/asan/fuzz-findings
+cp build/release/*.pcs "$corpus"/
+if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build/asan/tests/app/pcs_fuzz -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len=131072 \
+  -artifact_prefix=build/asan/fuzz-findings/ -print_final_stats=1 "$corpus" >build/asan/fuzz.log 2>&1; then
+  cat build/asan/fuzz.log
+  exit 1
+fi
+tail -n 6 build/asan/fuzz.log

@@ -1,0 +1,46 @@
+#pragma once
+
+// The 18 piece bitmaps: from the program's own resources (the built-in
+// Staunton set) or from the ".pcs" module named in the settings. The size of
+// the images sets the size of the board.
+
+#include <QImage>
+#include <QPoint>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Module.h"
+
+class QPainter;
+
+// Resource identifiers: the image of piece p (1 king .. 6 pawn) in colour c
+// (0 White, 1 Black) is FirstPieceBitmap + 6c + p − 1; its mask, shared by
+// both colours, is FirstPieceBitmap + 12 + p − 1.
+constexpr int FirstPieceBitmap = 12001;
+constexpr int PieceBitmapCount = 18;
+
+// Where the piece images come from; the program's own module at start.
+extern std::shared_ptr<const platform::Module> PieceModule;
+// Entries 0..17 for identifiers 12001..12018.
+extern std::array<QImage, PieceBitmapCount> PieceImages;
+// Width of a board square: the white king image's width + 4.
+extern uint16_t SquareSize;
+
+// Opens the module named by Config.PieceSetFile (a bare name is looked for in
+// the program's folder) and makes it PieceModule. A file that cannot be read,
+// is not a resource module or lacks any of the 18 bitmaps in a readable form
+// is refused as a whole with the message "Error" (caption "Invalid piece file").
+bool LoadPieceModule();
+
+// Loads the 18 images from the chosen set, or the built-in set when no set is
+// chosen or the chosen one is refused (the setting then forgets it).
+void LoadPieceImages();
+
+// Releases the images when the program ends.
+void FreePieceImages();
+
+// Draws piece `piece` (1..6) of colour `colour` (0, 1) with its top-left corner
+// at `at`: the mask with AND, then the image with OR, so the piece covers any
+// square colour. The painter must paint on a raster image or pixmap.
+void DrawPiece(QPainter &painter, QPoint at, int piece, int colour);

@@ -1,0 +1,194 @@
+#include "Config.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "Kavrin.h"
+#include "app_support.h"
+
+namespace {
+
+QByteArray ConfigBytes() { return QByteArray(reinterpret_cast<const char *>(&Config), sizeof(Config)); }
+
+QByteArray ReadFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The defaults as the file holds them, over an all-zero record.
+QByteArray DefaultBytes() {
+  TConfig config;
+  std::memset(&config, 0, sizeof(config));
+  ApplyConfigDefaults(config);
+  return QByteArray(reinterpret_cast<const char *>(&config), sizeof(config));
+}
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_path = m_dir.filePath("kavrin.cfg");
+    SetConfigPath(m_path);
+    std::memset(&Config, 0xAB, sizeof(Config));  // LoadConfig must not rely on a clean record
+  }
+  void TearDown() override { SetConfigPath(QString()); }
+
+  QTemporaryDir m_dir;
+  QString m_path;
+  MessageLog m_messages;
+};
+
+TEST_F(ConfigTest, NoFileGivesTheDefaultsSilentlyAndClosingTheWindowWritesTheRecord) {
+  LoadConfig();
+  EXPECT_TRUE(m_messages.seen.empty());
+  EXPECT_EQ(Config.TimeControlKind, 1);
+  EXPECT_EQ(Config.MoveSeconds, 1);
+  EXPECT_EQ(Config.GameMinutes, 30);
+  EXPECT_EQ(Config.ControlMoves, 40);
+  EXPECT_EQ(Config.ControlMinutes, 120);
+  EXPECT_EQ(Config.MaxDepthPlies, 0);
+  EXPECT_EQ(Config.LightSquareColor, 0x00808040u);  // red 64, green 128, blue 128
+  EXPECT_EQ(Config.DarkSquareColor, 0x00804000u);   // red 0, green 64, blue 128
+  EXPECT_EQ(Config.AnimateMoves, 1);
+  EXPECT_EQ(Config.ShowCoordinates, 1);
+  EXPECT_EQ(Config.ToolbarVisible, 1);
+  EXPECT_EQ(Config.LastGameMode, 0);
+  EXPECT_EQ(Config.PieceSetFile.Length, 0);
+  EXPECT_EQ(ConfigBytes(), DefaultBytes());
+  // Every byte the defaults don't name is zero, the reserved flags included as listed.
+  const QByteArray bytes = ConfigBytes();
+  for (int at : {0x029, 0x02A, 0x02B, 0x02E}) EXPECT_EQ(bytes[at], 1) << "offset " << at;
+
+  {
+    TKavrin window;
+    window.show();
+    window.close();
+  }
+  EXPECT_EQ(ReadFile(m_path), DefaultBytes());
+  EXPECT_TRUE(m_messages.seen.empty());
+}
+
+TEST_F(ConfigTest, ShortFileGivesTheReadMessageAndKeepsWhatWasReadUnderTheDefaults) {
+  QByteArray hundred(100, '\0');
+  for (int i = 0; i < hundred.size(); ++i) hundred[i] = static_cast<char>(0x80 + i);
+  WriteFile(m_path, hundred);
+
+  LoadConfig();
+  ASSERT_EQ(m_messages.seen.size(), 1u);
+  EXPECT_EQ(m_messages.seen[0].text, "Failed to read configuration file");
+  EXPECT_EQ(m_messages.seen[0].caption, "Kavrin");
+  EXPECT_EQ(m_messages.seen[0].icon, platform::MessageIcon::Warning);
+  EXPECT_EQ(m_messages.seen[0].buttons, platform::MessageButtons::Ok);
+
+  // Expected: the 100 bytes, zeros after them, then the defaults over both.
+  TConfig expected;
+  std::memset(&expected, 0, sizeof(expected));
+  std::memcpy(&expected, hundred.constData(), 100);
+  ApplyConfigDefaults(expected);
+  EXPECT_EQ(ConfigBytes(), QByteArray(reinterpret_cast<const char *>(&expected), sizeof(expected)));
+  EXPECT_EQ(static_cast<uint8_t>(Config.LastGameMode), 0x83);  // read, not a default
+  EXPECT_EQ(static_cast<uint8_t>(Config.BoardReversed), 0x80 + 0x2F);
+}
+
+TEST_F(ConfigTest, UnreadableFileGivesTheReadMessage) {
+  ASSERT_TRUE(QDir().mkpath(m_path));  // a folder where the file should be
+  LoadConfig();
+  ASSERT_EQ(m_messages.seen.size(), 1u);
+  EXPECT_EQ(m_messages.seen[0].text, "Failed to read configuration file");
+  EXPECT_EQ(ConfigBytes(), DefaultBytes());
+}
+
+TEST_F(ConfigTest, SavedRecordReadsBackByteForByte) {
+  // Any bytes at all, out-of-range values and over-long text lengths included.
+  for (size_t i = 0; i < sizeof(Config); ++i)
+    reinterpret_cast<uint8_t *>(&Config)[i] = static_cast<uint8_t>(i * 37 + 11);
+  const QByteArray saved = ConfigBytes();
+  ASSERT_TRUE(SaveConfig());
+  EXPECT_EQ(ReadFile(m_path), saved);
+
+  std::memset(&Config, 0, sizeof(Config));
+  LoadConfig();
+  EXPECT_EQ(ConfigBytes(), saved);
+  EXPECT_TRUE(m_messages.seen.empty());
+}
+
+TEST_F(ConfigTest, SavingReplacesTheFileWholeInsteadOfWritingIntoIt) {
+  // A second name for the old file still shows the old bytes after the save:
+  // the new record went to a new file that took the old one's place.
+  WriteFile(m_path, QByteArray(364, 'x'));
+  const QString oldName = m_dir.filePath("old.cfg");
+  ASSERT_EQ(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(oldName).constData()), 0);
+  LoadConfig();
+  Config.SoundMode = 2;
+  ASSERT_TRUE(SaveConfig());
+  EXPECT_EQ(ReadFile(oldName), QByteArray(364, 'x'));
+  EXPECT_EQ(ReadFile(m_path), ConfigBytes());
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left behind";
+}
+
+TEST_F(ConfigTest, FailedSaveShowsTheMessageAndLeavesNoFile) {
+  SetConfigPath(m_dir.filePath("missing-folder/kavrin.cfg"));
+  LoadConfig();
+  EXPECT_FALSE(SaveConfig());
+  ASSERT_EQ(m_messages.seen.size(), 1u);
+  EXPECT_EQ(m_messages.seen[0].text, "Failed to save configuration file");
+  EXPECT_EQ(m_messages.seen[0].caption, "Kavrin");
+  EXPECT_EQ(m_messages.seen[0].icon, platform::MessageIcon::Warning);
+  EXPECT_FALSE(QFile::exists(m_dir.filePath("missing-folder")));
+}
+
+TEST(ConfigPath, FollowsTheProgramFileName) {
+  const struct {
+    const char *program, *config;
+  } cases[] = {
+      {"/opt/chess/CHESS.EXE", "/opt/chess/CHESS.cfg"},  // only the last three characters change
+      {"/usr/bin/kavrin", "/usr/bin/kavrin.cfg"},        // not "kavcfg"
+      {"/home/a.b/kavrin", "/home/a.b/kavrin.cfg"},      // a dot in a folder name doesn't count
+      {"/x/prog.bin", "/x/prog.cfg"},
+      {"/x/kavrin.program", "/x/kavrin.program.cfg"},
+      {"/x/a.b", "/x/a.b.cfg"},
+      {"relative/kavrin", "relative/kavrin.cfg"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ConfigPathFor(c.program), QString(c.config)) << c.program;
+}
+
+TEST(ConfigFields, TextFieldsStayWithinTheirHundredBytes) {
+  TShortString field;
+  std::memset(&field, 'a', sizeof(field));
+  field.Length = 255;  // only a damaged file has this
+  EXPECT_EQ(ShortStringText(field), QString(100, 'a'));
+
+  SetShortStringText(field, QString(150, 'b'));
+  EXPECT_EQ(field.Length, 100);
+  EXPECT_EQ(ShortStringText(field), QString(100, 'b'));
+
+  // 99 ASCII bytes and a two-byte character: the character doesn't fit and is left out whole.
+  SetShortStringText(field, QString(99, 'c') + QChar(0xE9));
+  EXPECT_EQ(field.Length, 99);
+  SetShortStringText(field, QStringLiteral("Staunton64.pcs"));
+  EXPECT_EQ(field.Length, 14);
+  EXPECT_EQ(ShortStringText(field), "Staunton64.pcs");
+}
+
+TEST(ConfigFields, TimeFieldsDoNotOverflow) {
+  TConfig config{};
+  config.GameMinutes = 2147483647;
+  config.ControlMinutes = 100000;
+  config.MoveSeconds = 2147483647;
+  EXPECT_EQ(GameMilliseconds(config), int64_t{2147483647} * 60000);
+  EXPECT_EQ(ControlPeriodMilliseconds(config), int64_t{6000000000});
+  EXPECT_EQ(MoveMilliseconds(config), int64_t{2147483647000});
+}
+
+}  // namespace
