@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 
+class TBoardFrame;
+class TPaBoard;
+
 // The main form of the program.
 class TKavrin : public QMainWindow {
   Q_OBJECT
@@ -13,6 +16,9 @@ class TKavrin : public QMainWindow {
   void closeEvent(QCloseEvent *event) override;
 
  private:
+  TBoardFrame *Frame = nullptr;
+  TPaBoard *Board = nullptr;
+
   // Every close of the main window writes the settings back.
   void FormClose();
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite through CTest, then
 # the engine's tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the threaded ones under ThreadSanitizer, then a short fuzzing run of the
-# piece-set reader. Any failure or sanitizer report fails the run.
+# then a short fuzzing run of the piece-set reader in the same build, and the
+# threaded engine tests under ThreadSanitizer. Any failure or sanitizer report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -21,12 +22,6 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads' -LE slow
 
-echo "== ThreadSanitizer build (clang), threaded engine tests"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKAVRIN_BUILD_APP=OFF -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target engine_thread_tests engine_search_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --no-tests=error --test-dir build/tsan --output-on-failure -L threads
-
 echo "== libFuzzer on the piece-set reader (20 s)"
 # Seeded with the sets the release build made; new findings would land in build/asan/fuzz-findings.
 corpus=build/asan/pcs-corpus
@@ -39,3 +34,9 @@ if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace
   exit 1
 fi
 tail -n 6 build/asan/fuzz.log
+
+echo "== ThreadSanitizer build (clang), threaded engine tests"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKAVRIN_BUILD_APP=OFF -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j "$jobs" --target engine_thread_tests engine_search_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --no-tests=error --test-dir build/tsan --output-on-failure -L threads

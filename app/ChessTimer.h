@@ -1,0 +1,81 @@
+#pragma once
+
+// The chess clocks and the time-control rules. The clocks count the time a side
+// has used, upwards; nothing happens when a side exceeds its time. How long the
+// engine may think for one move follows from the time control in the settings.
+
+#include <QString>
+#include <cstdint>
+
+struct TConfig;
+
+// Values of TConfig::TimeControlKind; also the tags of the time controls dialog's buttons.
+enum TTimeControlKind : uint8_t {
+  GameTime = 0,        // GameMinutes for the whole game
+  MoveTime = 1,        // MoveSeconds for every move
+  MatchOpponent = 2,   // as long as the opponent took for its last move
+  NoLimit = 3,         // until stopped
+  MaxDepth = 4,        // until the engine's depth limit MaxDepthPlies
+  MovesInMinutes = 5,  // ControlMoves moves in ControlMinutes
+};
+
+// A stop-watch of used milliseconds with a per-move mark. Times are read from
+// platform::TickCount, so a test can drive the clock by replacing the tick source.
+class TChessTimer {
+ public:
+  // Starts a stopped clock; a running clock is not restarted.
+  void Start();
+  // Stops a running clock, adding the interval to the total and to the mark time.
+  void Stop();
+  // Stops the clock and empties its total; the mark time stays.
+  void Clear();
+  // Starts a new mark period; a running interval keeps counting from its start.
+  void Mark();
+
+  // Used time in ms, the running interval included.
+  int64_t GetCurTicks() const;
+  // Time since the last Mark in ms, the running interval included.
+  int64_t GetMarkTime() const;
+  // This clock's used time plus `other`'s.
+  int64_t AddTo(const TChessTimer &other) const;
+
+  bool Running() const { return FRunning; }
+
+ private:
+  int64_t Elapsed() const;
+
+  bool FRunning = false;
+  int64_t FTotal = 0;      // ms of all finished running intervals
+  int64_t FMarkTime = 0;   // ms accumulated since the last Mark
+  int64_t FStartTick = 0;  // tick count at the last Start
+};
+
+struct TClockTime {
+  int64_t hours;
+  int64_t minutes;
+  int64_t seconds;
+  int64_t tenths;
+};
+
+// Splits a time in ms into hours, minutes (0..59), seconds (0..59) and tenths.
+TClockTime SplitMilliseconds(int64_t milliseconds);
+
+// The clock label of a used time: "1:05", or "1:02:05" from an hour on; tenths are not shown.
+QString ClockText(int64_t milliseconds);
+
+// The one-line description of the time control of `config` ("30 min/game", "eternity", ...).
+QString TimeControlText(const TConfig &config);
+
+// Allowance below which no engine move is timed: a side out of time still gets this.
+constexpr int32_t MinimumAllowance = 200;
+// Allowance of the untimed kinds (NoLimit, MaxDepth).
+constexpr int32_t UnlimitedAllowance = 1073741823;
+
+// Milliseconds the engine may think for its move under the time control of
+// `config`. `own` is the clock of the engine's side (already switched on),
+// `other` the opponent's. Always in MinimumAllowance..INT32_MAX, whatever the
+// settings hold.
+int32_t ComputeAllowance(const TConfig &config, const TChessTimer &own, const TChessTimer &other);
+
+// Tick count (platform::TickCount) at which the engine's search for its move is to be stopped.
+int64_t ComputeDeadline(const TConfig &config, const TChessTimer &own, const TChessTimer &other);

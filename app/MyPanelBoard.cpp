@@ -1,0 +1,268 @@
+#include "MyPanelBoard.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cstdlib>
+
+#include "Config.h"
+#include "PieceSets.h"
+#include "platform/System.h"
+
+namespace {
+
+bool IsSquare(TSquare square) { return square.file >= 1 && square.file <= 8 && square.rank >= 1 && square.rank <= 8; }
+
+size_t CellIndex(TSquare square) { return static_cast<size_t>((square.file - 1) * 16 + (square.rank - 1) * 2); }
+
+QPoint Centre(const QRect &rect) { return {rect.left() + rect.width() / 2, rect.top() + rect.height() / 2}; }
+
+int Step(int from, int to) { return to < from ? -2 : to > from ? 2 : 0; }
+
+}  // namespace
+
+QColor ColorFromRef(uint32_t color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+TPaBoard::TPaBoard(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Board"));
+  // Every pixel comes from the board picture: no background is erased first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  ResizeBuffers();
+}
+
+void TPaBoard::ResizeBuffers() {
+  const int s = SquareSize;
+  m_imageRect = QRect(0, 0, s - 4, s - 4);
+  m_boardPicture = QImage(8 * s, 8 * s, QImage::Format_RGB32);
+  m_saveUnder = QImage(s, s, QImage::Format_RGB32);
+  m_saveUnder.fill(Qt::black);
+  m_dragShown = false;
+  setFixedSize(BoardPixelSize(), BoardPixelSize());
+  DrawBoardPicture();
+}
+
+int TPaBoard::BoardPixelSize() const { return 8 * SquareSize; }
+
+void TPaBoard::ReloadPosition() {
+  GetBoard(m_cells);
+  PrepareLegalMoves();
+  DrawBoardPicture();
+  CopyToScreen(rect());
+}
+
+void TPaBoard::PrepareLegalMoves() {
+  const MoveRecord pattern{};
+  m_legalMoves.fill(MoveRecord{});
+  GetValidMoves(&pattern, m_legalMoves.data(), LegalMoveRoom - 1);
+}
+
+void TPaBoard::ShowMove(const MoveRecord &move) {
+  if (move.piece == 0) return;
+  const TSquare from{move.fromFile, move.fromRank}, to{move.toFile, move.toRank};
+  const TSquare extra1{move.extra1File, move.extra1Rank}, extra2{move.extra2File, move.extra2Rank};
+
+  // Step 1. The moving piece.
+  if (Config.AnimateMoves == 0)
+    PlacePiece(to, LiftPiece(from));
+  else
+    SlideMove(move.piece, from, to);
+
+  // Step 2. What else the move changes.
+  switch (move.special) {
+    case 1:  // en passant: the pawn taken
+      LiftPiece(extra1);
+      break;
+    case 2:  // castling: the rook
+      if (Config.AnimateMoves == 0)
+        PlacePiece(extra2, LiftPiece(extra1));
+      else
+        SlideMove(QUILLON_ROOK, extra1, extra2);
+      break;
+    case 3:  // promotion: the new piece, in the colour of the pawn
+      if (IsSquare(to)) PlacePiece(to, {move.piece, Cell(to).colour});
+      break;
+    default:
+      break;
+  }
+}
+
+void TPaBoard::SlideMove(int pieceCode, TSquare from, TSquare to) {
+  if (!IsSquare(from) || !IsSquare(to) || Cell(from).piece == 0) return;
+
+  // Step 1. From the centre of one square to the centre of the other.
+  const QRect origin = SquareRect(from), target = SquareRect(to);
+  QPoint at = Centre(origin);
+  const QPoint end = Centre(target);
+
+  // Step 2. Two pixels a frame in each direction that has a way to go.
+  int dx = Step(origin.left(), target.left());
+  int dy = Step(origin.top(), target.top());
+
+  // Step 3. The piece leaves its square and becomes the dragged piece.
+  const TPiece piece = LiftPiece(from);
+  m_draggedPiece = piece;
+  StartDragImage(at);
+
+  // Step 4. Frame by frame; a knight (not a pawn promoting to one) goes
+  // vertically first, then horizontally.
+  const bool verticalFirst = pieceCode == QUILLON_KNIGHT && piece.piece == QUILLON_KNIGHT;
+  do {
+    if (!verticalFirst)
+      at += QPoint(dx, dy);
+    else if (at.y() != end.y())
+      at.ry() += dy;
+    else
+      at.rx() += dx;
+    MoveDragImage(at, true);
+    if (std::abs(at.x() - end.x()) < std::abs(dx)) dx = end.x() - at.x();
+    if (std::abs(at.y() - end.y()) < std::abs(dy)) dy = end.y() - at.y();
+    platform::YieldProcessor();
+  } while (at != end);
+
+  // Step 5. The dragged image lies inside the target square, which is drawn anew with the piece.
+  m_dragShown = false;
+  m_draggedPiece = {};
+  PlacePiece(to, piece);
+}
+
+void TPaBoard::PlacePiece(TSquare square, TPiece piece) {
+  if (!IsSquare(square)) return;
+  m_cells[CellIndex(square)] = piece.piece;
+  m_cells[CellIndex(square) + 1] = piece.colour;
+  DrawSquare(square, true);
+}
+
+TPiece TPaBoard::LiftPiece(TSquare square) {
+  if (!IsSquare(square)) return {};
+  const TPiece piece = Cell(square);
+  m_cells[CellIndex(square)] = 0;
+  DrawSquare(square, true);
+  return piece;
+}
+
+void TPaBoard::DrawSquare(TSquare square, bool toScreen) {
+  if (!IsSquare(square) || m_boardPicture.isNull()) return;
+  const QRect rect = SquareRect(square);
+  // A dragged piece over the square stays on top of it.
+  const bool underDrag = m_dragShown && rect.intersects(m_dragRect);
+  if (underDrag) RestoreSaveUnder();
+  {
+    QPainter painter(&m_boardPicture);
+    PaintSquare(painter, square);
+  }
+  if (underDrag) DrawDraggedPiece();
+  if (toScreen) CopyToScreen(underDrag ? rect.united(m_dragRect) : rect);
+}
+
+TSquare TPaBoard::SquareAt(QPoint point) const {
+  const int s = SquareSize;
+  if (s == 0) return NoSquare;
+  // Divisions truncate toward zero: up to a square's width left of or below
+  // the board still counts as the first column or row.
+  const int column = point.x() / s;
+  const int row = (height() - 1 - point.y()) / s;
+  if (column < 0 || column > 7 || row < 0 || row > 7) return NoSquare;
+  if (Config.BoardReversed) return {static_cast<uint8_t>(8 - column), static_cast<uint8_t>(8 - row)};
+  return {static_cast<uint8_t>(column + 1), static_cast<uint8_t>(row + 1)};
+}
+
+QRect TPaBoard::SquareRect(TSquare square) const {
+  const int s = SquareSize;
+  const int h = height();
+  if (Config.BoardReversed) return {(8 - square.file) * s, h - (9 - square.rank) * s, s, s};
+  return {(square.file - 1) * s, h - square.rank * s, s, s};
+}
+
+TPiece TPaBoard::Cell(TSquare square) const {
+  if (!IsSquare(square)) return {};
+  return {m_cells[CellIndex(square)], m_cells[CellIndex(square) + 1]};
+}
+
+void TPaBoard::paintEvent(QPaintEvent *) {
+  if (!m_copyOnly) DrawBoardPicture();
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), m_boardPicture);
+}
+
+void TPaBoard::changeEvent(QEvent *event) {
+  // No repaint when the enabled state changes.
+  if (event->type() == QEvent::EnabledChange) return;
+  QWidget::changeEvent(event);
+}
+
+QRect TPaBoard::DragRectAt(QPoint centre) const {
+  const int s = SquareSize;
+  return {centre.x() - s / 2 + 2, centre.y() - s / 2 + 2, s - 4, s - 4};
+}
+
+void TPaBoard::StartDragImage(QPoint centre) {
+  m_dragRect = DragRectAt(centre);
+  DrawDraggedPiece();
+  CopyToScreen(m_dragRect);
+}
+
+void TPaBoard::MoveDragImage(QPoint centre, bool withPiece) {
+  const QRect old = m_dragRect;
+  RestoreSaveUnder();
+  m_dragRect = DragRectAt(centre);
+  if (withPiece) {
+    DrawDraggedPiece();
+  } else {
+    SaveUnder();
+    m_dragShown = false;
+  }
+  CopyToScreen(old.united(m_dragRect));
+}
+
+void TPaBoard::DrawBoardPicture() {
+  if (m_boardPicture.isNull()) return;
+  {
+    QPainter painter(&m_boardPicture);
+    for (uint8_t file = 1; file <= 8; ++file)
+      for (uint8_t rank = 1; rank <= 8; ++rank) PaintSquare(painter, {file, rank});
+  }
+  if (m_dragShown) DrawDraggedPiece();
+}
+
+void TPaBoard::PaintSquare(QPainter &painter, TSquare square) {
+  const QRect rect = SquareRect(square);
+  // h1 and a8 are light, a1 is dark.
+  const bool light = (square.file + square.rank) % 2 != 0;
+  painter.fillRect(rect, ColorFromRef(light ? Config.LightSquareColor : Config.DarkSquareColor));
+  const TPiece piece = Cell(square);
+  if (piece.piece != 0) DrawPiece(painter, rect.topLeft() + QPoint(2, 2), piece.piece, piece.colour);
+}
+
+void TPaBoard::SaveUnder() {
+  QPainter painter(&m_saveUnder);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(0, 0), m_boardPicture, m_dragRect);
+}
+
+void TPaBoard::RestoreSaveUnder() {
+  if (!m_dragShown) return;
+  QPainter painter(&m_boardPicture);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(m_dragRect.topLeft(), m_saveUnder, QRect(QPoint(0, 0), m_dragRect.size()));
+}
+
+void TPaBoard::DrawDraggedPiece() {
+  if (m_boardPicture.isNull()) return;
+  SaveUnder();
+  QPainter painter(&m_boardPicture);
+  DrawPiece(painter, m_dragRect.topLeft(), m_draggedPiece.piece, m_draggedPiece.colour);
+  m_dragShown = true;
+}
+
+void TPaBoard::CopyToScreen(const QRect &rect) {
+  // Painted now, not when the event loop next runs: a slide draws all its frames
+  // before it returns.
+  if (!isVisible() || rect.isEmpty()) return;
+  m_copyOnly = true;
+  repaint(rect);
+  m_copyOnly = false;
+}

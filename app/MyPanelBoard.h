@@ -1,0 +1,138 @@
+#pragma once
+
+// The board panel: shows the position of the current game and is the surface
+// on which the user moves pieces. It keeps its own copy of the engine's
+// position and draws it through an off-screen picture of the whole board, so
+// that dragging and sliding pieces never flicker.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "quillon.h"
+
+class QPainter;
+
+// A square as (file, rank), both 1..8, file 1 = a, rank 1 = White's back rank;
+// (0, 0) is no square.
+struct TSquare {
+  uint8_t file = 0;
+  uint8_t rank = 0;
+  friend bool operator==(TSquare, TSquare) = default;
+};
+
+constexpr TSquare NoSquare{};
+
+// A piece code (0 empty, 1 king .. 6 pawn) with its colour (0 White, 1 Black).
+struct TPiece {
+  uint8_t piece = 0;
+  uint8_t colour = 0;
+  friend bool operator==(TPiece, TPiece) = default;
+};
+
+// A settings colour (0x00BBGGRR) as a QColor.
+QColor ColorFromRef(uint32_t color);
+
+// Room of the legal-move list: every legal move of a position and the closing zero record.
+constexpr int LegalMoveRoom = 450;
+
+class TPaBoard : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPaBoard(QWidget *parent = nullptr);
+
+  // Sizes the board picture (8s × 8s) and the save-under picture (s × s) for
+  // the current SquareSize; after a new piece set, before the next layout.
+  void ResizeBuffers();
+  // Width and height the panel needs: 8 squares.
+  int BoardPixelSize() const;
+
+  // Takes the position from the engine, prepares the legal moves and paints the whole board.
+  void ReloadPosition();
+  // Fetches every legal move of the side to move; the list ends with a zero piece byte.
+  void PrepareLegalMoves();
+
+  // Shows a move the engine made (a record from GetLastMove); piece byte 0 shows nothing.
+  void ShowMove(const MoveRecord &move);
+  // Slides the piece on `from` to `to`, 2 pixels a frame; `pieceCode` 5 (a
+  // knight that is not a promotion) goes vertically first.
+  void SlideMove(int pieceCode, TSquare from, TSquare to);
+
+  // Puts `piece` on `square` and redraws the square on the screen.
+  void PlacePiece(TSquare square, TPiece piece);
+  // Takes the piece off `square` (the colour byte stays) and redraws the square on the screen.
+  TPiece LiftPiece(TSquare square);
+  // Redraws one square into the board picture and, when `toScreen`, onto the screen.
+  void DrawSquare(TSquare square, bool toScreen);
+
+  // The square under a point of the panel, or NoSquare.
+  TSquare SquareAt(QPoint point) const;
+  // Where `square` lies on the panel.
+  QRect SquareRect(TSquare square) const;
+
+  // The panel ignores the enabled state of its window: it goes on receiving
+  // mouse events while disabled (to show that it is not the user's turn) and
+  // is not repainted when the state changes. This is its own flag.
+  void SetEnabled(bool enabled) { m_enabled = enabled; }
+  bool Enabled() const { return m_enabled; }
+
+  TPiece Cell(TSquare square) const;
+  const MoveRecord *LegalMoves() const { return m_legalMoves.data(); }
+  const MoveRecord &ChosenMove() const { return m_chosenMove; }
+  TPiece DraggedPiece() const { return m_draggedPiece; }
+  const QImage &BoardPicture() const { return m_boardPicture; }
+
+  bool SetupMode() const { return m_setupMode != 0; }
+  void SetSetupMode(bool on) { m_setupMode = on ? 1 : 0; }
+  int32_t SetupPiece() const { return m_setupPiece; }
+  uint8_t SetupColour() const { return m_setupColour; }
+  void SetSetupPiece(int32_t piece, uint8_t colour) {
+    m_setupPiece = piece;
+    m_setupColour = colour;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+  // Drag drawing, shared by sliding and by dragging with the mouse. The
+  // dragged piece is drawn into the board picture, the pixels it covers kept
+  // in the save-under picture.
+  void StartDragImage(QPoint centre);
+  virtual void MoveDragImage(QPoint centre, bool withPiece);
+  QRect DragRectAt(QPoint centre) const;
+
+ private:
+  // Fills the board picture with all 64 squares, the dragged piece on top.
+  void DrawBoardPicture();
+  void PaintSquare(QPainter &painter, TSquare square);
+  // The board picture under the drag rectangle into the save-under picture, and back.
+  void SaveUnder();
+  void RestoreSaveUnder();
+  // Draws the dragged piece into the board picture at the drag rectangle,
+  // saving first what it covers.
+  void DrawDraggedPiece();
+  // Copies a part of the board picture to the screen at once.
+  void CopyToScreen(const QRect &rect);
+
+  uint8_t m_cells[QUILLON_BOARD_BYTES] = {};
+  TPiece m_draggedPiece;
+  QRect m_dragRect;
+  QRect m_imageRect;
+  TSquare m_dragOrigin;
+  QImage m_boardPicture;
+  QImage m_saveUnder;
+  std::array<MoveRecord, LegalMoveRoom> m_legalMoves{};
+  MoveRecord m_chosenMove{};
+  uint8_t m_setupMode = 0;
+  int32_t m_setupPiece = QUILLON_PAWN;
+  uint8_t m_setupColour = QUILLON_WHITE;
+
+  bool m_dragShown = false;  // the dragged piece is in the board picture
+  bool m_enabled = true;
+  bool m_copyOnly = false;  // the paint under way copies the picture without redrawing it
+};

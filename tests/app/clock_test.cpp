@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "ChessTimer.h"
+#include "Config.h"
+#include "platform/System.h"
+
+namespace {
+
+// Far beyond 32 bits, as the steady clock of a long-running machine may be.
+constexpr int64_t Boot = int64_t{5} << 32;
+constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_now = Boot;
+    platform::SetTickSource([this] { return m_now; });
+    std::memset(&m_config, 0, sizeof(m_config));
+    ApplyConfigDefaults(m_config);
+  }
+  void TearDown() override { platform::SetTickSource({}); }
+
+  int64_t m_now = 0;
+  TConfig m_config{};
+};
+
+TEST_F(ClockTest, CountsRunningIntervalsAndTheMarkPeriod) {
+  TChessTimer clock;
+  EXPECT_EQ(clock.GetCurTicks(), 0);
+  EXPECT_EQ(clock.GetMarkTime(), 0);
+
+  clock.Start();
+  m_now += 1500;
+  clock.Start();  // no restart: the interval keeps its start
+  m_now += 500;
+  EXPECT_EQ(clock.GetCurTicks(), 2000);
+  clock.Stop();
+  clock.Stop();
+  m_now += 10000;  // stopped: nothing counts
+  EXPECT_EQ(clock.GetCurTicks(), 2000);
+  EXPECT_FALSE(clock.Running());
+
+  // Restarted, it counts on from its total; a Mark inside the interval empties
+  // the mark period but takes nothing from the used time.
+  clock.Start();
+  m_now += 700;
+  clock.Mark();
+  EXPECT_EQ(clock.GetCurTicks(), 2700);
+  EXPECT_EQ(clock.GetMarkTime(), 700);  // the running interval counts from its start
+  clock.Stop();
+  EXPECT_EQ(clock.GetCurTicks(), 2700);
+  EXPECT_EQ(clock.GetMarkTime(), 700);
+
+  TChessTimer other;
+  other.Start();
+  m_now += 300;
+  EXPECT_EQ(clock.AddTo(other), 3000);
+
+  // Clear empties the total but not the mark time, and leaves the clock stopped.
+  clock.Start();
+  m_now += 100;
+  clock.Clear();
+  EXPECT_FALSE(clock.Running());
+  EXPECT_EQ(clock.GetCurTicks(), 0);
+  EXPECT_EQ(clock.GetMarkTime(), 800);
+  EXPECT_EQ(ClockText(clock.GetCurTicks()), "0:00");
+}
+
+TEST(ClockSplit, HoursMinutesSecondsTenths) {
+  const TClockTime time = SplitMilliseconds(3725999);
+  EXPECT_EQ(time.hours, 1);
+  EXPECT_EQ(time.minutes, 2);
+  EXPECT_EQ(time.seconds, 5);
+  EXPECT_EQ(time.tenths, 9);
+  EXPECT_EQ(ClockText(65000), "1:05");
+  EXPECT_EQ(ClockText(36000000), "10:00:00");
+}
+
+// One engine turn under a time control: the opponent's last move took
+// `opponentMove` ms, the engine's side has used `used` ms before this move.
+struct TurnCase {
+  const char *name;
+  uint8_t kind;
+  int32_t gameMinutes, moveSeconds, controlMoves, controlMinutes;
+  uint16_t maxDepthPlies;
+  int64_t used, opponentMove;
+  int32_t allowance;
+  const char *limitText;
+  const char *clockText;
+};
+
+void PrintTo(const TurnCase &row, std::ostream *out) { *out << row.name; }
+
+class TurnTest : public ClockTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnTest, DeadlineLimitTextAndClock) {
+  const TurnCase &row = GetParam();
+  m_config.TimeControlKind = row.kind;
+  m_config.GameMinutes = row.gameMinutes;
+  m_config.MoveSeconds = row.moveSeconds;
+  m_config.ControlMoves = row.controlMoves;
+  m_config.ControlMinutes = row.controlMinutes;
+  m_config.MaxDepthPlies = row.maxDepthPlies;
+
+  // The opponent moves, then the clocks are switched as at every turn change.
+  TChessTimer own, other;
+  own.Start();
+  m_now += row.used;
+  own.Stop();
+  other.Mark();
+  other.Start();
+  m_now += row.opponentMove;
+  other.Stop();
+  own.Mark();
+  own.Start();
+
+  EXPECT_EQ(ComputeAllowance(m_config, own, other), row.allowance);
+  EXPECT_EQ(ComputeDeadline(m_config, own, other), m_now + row.allowance);
+  EXPECT_EQ(TimeControlText(m_config), row.limitText);
+  EXPECT_EQ(ClockText(own.GetCurTicks()), row.clockText);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Clock, TurnTest, ::testing::Values(
+    // name                       kind  game  move  ctlMv ctlMin ply  used      opponent allowance   LLimit               clock
+    TurnCase{"GameTimeTenMinutesUsed",   0,  30,    1,  40, 120,  0,  600000,       900, 24000,      "30 min/game",        "10:00"},
+    TurnCase{"GameTimeUsedUp",           0,  30,    1,  40, 120,  0,  1800000,      900, 200,        "30 min/game",        "30:00"},
+    TurnCase{"MoveTimeOneSecond",        1,  30,    1,  40, 120,  0,  65000,        900, 1000,       "1 sec/move",         "1:05"},
+    TurnCase{"MoveTimeZero",             1,  30,    0,  40, 120,  0,  3725000,      900, 200,        "0 sec/move",         "1:02:05"},
+    TurnCase{"OpponentTookFortyMs",      2,  30,    1,  40, 120,  0,  3599900,       40, 5000,       "",                   "59:59"},
+    TurnCase{"OpponentTookEightSeconds", 2,  30,    1,  40, 120,  0,  0,           8000, 8000,       "",                   "0:00"},
+    TurnCase{"NoLimit",                  3,  30,    1,  40, 120,  0,  0,            900, 1073741823, "eternity",           "0:00"},
+    TurnCase{"MaxDepth",                 4,  30,    1,  40, 120,  7,  0,            900, 1073741823, "7 Ply limit",        "0:00"},
+    TurnCase{"FortyMovesNothingUsed",    5,  30,    1,  40, 120,  0,  0,            900, 175609,     "40 moves in 120 min", "0:00"},
+    TurnCase{"ControlWithoutMoves",      5,  30,    1,   0, 120,  0,  0,            900, 60000,      "0 moves in 120 min",  "0:00"},
+    TurnCase{"UnknownKindTimedAsMove",   9,  30,    2,  40, 120,  0,  0,            900, 2000,       "Unknown",            "0:00"},
+    // Values a settings file may hold: no overflow, the allowance stays in 32 bits.
+    TurnCase{"HugeGameMinutes",          0,  Int32Max, 1, 40, 120, 0, 0,            900, Int32Max,   "2147483647 min/game", "0:00"},
+    TurnCase{"NegativeGameMinutes",      0,  -2147483647 - 1, 1, 40, 120, 0, 0,     900, 200,        "-2147483648 min/game", "0:00"},
+    TurnCase{"HugeMoveSeconds",          1,  30, Int32Max, 40, 120, 0, 0,           900, Int32Max,   "2147483647 sec/move", "0:00"},
+    TurnCase{"HugeControlPeriod",        5,  30,    1, Int32Max, Int32Max, 0, 0,    900, 59999,      "2147483647 moves in 2147483647 min", "0:00"},
+    TurnCase{"HugeControlMinutes",       5,  30,    1,   1, Int32Max, 0, 0,         900, Int32Max,   "1 moves in 2147483647 min", "0:00"}),
+    [](const ::testing::TestParamInfo<TurnCase> &row) { return std::string(row.param.name); });
+// clang-format on
+
+}  // namespace
