@@ -16,7 +16,9 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include "BoardFrame.h"
 #include "Config.h"
+#include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "platform/Help.h"
 
@@ -285,12 +287,26 @@ void TChooseColorDlg::Button1Click() {
 
 void TChooseColorDlg::reject() { done(2); }
 
-int RunLookAndFeelDialog(QWidget *parent) {
+int RunLookAndFeelDialog(QWidget *parent, TBoardFrame *frame, TPaBoard *board) {
   int result = 0;
   {
     TChooseColorDlg dialog(parent);
     result = dialog.exec();
   }
-  if (result == TChooseColorDlg::PieceSetChosen) LoadPieceImages();
+  if (result == TChooseColorDlg::PieceSetChosen) {
+    // New pieces may have a new size: new buffers, then the board re-centred.
+    LoadPieceImages();
+    if (board) {
+      board->ResizeBuffers();
+      board->update();
+    }
+    if (frame) {
+      frame->AlignControls();
+      frame->update();
+    }
+  } else if (result == 1) {
+    if (frame) frame->update();
+    if (board) board->repaint();
+  }
   return result;
 }

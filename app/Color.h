@@ -17,6 +17,8 @@ class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class TBoardFrame;
+class TPaBoard;
 
 // A colour swatch: a bevelled panel filled with a colour value 0x00BBGGRR
 // that reports a click on it.
@@ -90,10 +92,10 @@ class TChooseColorDlg : public QDialog {
   QCheckBox *CheckBox1 = nullptr;
 };
 
-// The "&Look && feel.." command up to the board: shows the dialog modally and
-// returns its result. After 6 (a piece set was chosen, or "&Default") the piece
-// images are already reloaded here; the window then lays the board out anew
-// for the new square size and repaints the frame. After 1 (OK) the window
-// repaints frame and board in the new colours and coordinates. After 2 nothing
-// has changed.
-int RunLookAndFeelDialog(QWidget *parent);
+// The "&Look && feel.." command: shows the dialog modally and applies its
+// result to the main window's board and frame (either may be null). After 6 (a
+// piece set was chosen, or "&Default") the piece images are reloaded and the
+// board is laid out anew for the new square size, centred in its frame; after
+// 1 (OK) frame and board are repainted in the new colours and coordinates;
+// after 2 nothing has changed. Returns the result.
+int RunLookAndFeelDialog(QWidget *parent, TBoardFrame *frame, TPaBoard *board);

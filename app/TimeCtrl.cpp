@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "ChessTimer.h"
 #include "platform/Help.h"
 #include "platform/System.h"
 #include "quillon.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr int HelpTimeControls = 502;
 
-// Kinds of time control the window treats apart (the values of TimeControlKind).
-constexpr uint8_t KindNoLimit = 3;
-constexpr uint8_t KindMaxDepth = 4;
 // The window's Deadline of a search that plays no move when it ends by itself.
 constexpr int64_t SearchWithoutDeadline = 2147483647;
 
@@ -101,11 +99,11 @@ TPagesDlg::TPagesDlg(QWidget *parent) : QDialog(parent) {
   Caption(page, QStringLiteral("minutes"), unitX, 244);
 
   m_kinds = new QButtonGroup(this);
-  m_kinds->addButton(BGametime, 0);
-  m_kinds->addButton(BMoveTime, 1);
-  m_kinds->addButton(BNoLimit, 3);
-  m_kinds->addButton(BPly, 4);
-  m_kinds->addButton(BControl, 5);
+  m_kinds->addButton(BGametime, GameTime);
+  m_kinds->addButton(BMoveTime, MoveTime);
+  m_kinds->addButton(BNoLimit, NoLimit);
+  m_kinds->addButton(BPly, MaxDepth);
+  m_kinds->addButton(BControl, MovesInMinutes);
   connect(m_kinds, &QButtonGroup::idClicked, this, &TPagesDlg::BClick);
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -150,7 +148,7 @@ void TPagesDlg::OKBtnClick() {
 
 void TPagesDlg::reject() { done(2); }
 
-bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline) {
+bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline, QLabel *limitLabel) {
   // 1. A fresh dialog each time, so it starts from the settings as they are now.
   int result = 0;
   {
@@ -160,13 +158,16 @@ bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline) {
 
   // 2. A search that runs (or is about to) takes the new kind into account.
   if (result == 1 && deadline != 0) {
-    if (Config.TimeControlKind == KindNoLimit)
+    if (Config.TimeControlKind == NoLimit)
       deadline = SearchWithoutDeadline;
     else if (deadline == SearchWithoutDeadline)
       deadline = platform::TickCount();
   }
 
   // 3. Outside the depth-limited kind the engine searches as deep as it can.
-  SetMaxDepth(Config.TimeControlKind == KindMaxDepth ? int32_t{Config.MaxDepthPlies} : -1);
+  SetMaxDepth(Config.TimeControlKind == MaxDepth ? int32_t{Config.MaxDepthPlies} : -1);
+
+  // 4.
+  if (limitLabel) limitLabel->setText(TimeControlText(Config));
   return result == 1;
 }

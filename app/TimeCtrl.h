@@ -9,6 +9,7 @@
 #include "Config.h"
 
 class QButtonGroup;
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -49,7 +50,7 @@ class TPagesDlg : public QDialog {
   QPushButton *CancelBtn = nullptr;
 };
 
-// The "&Time limits..." command up to the label: shows the dialog modally and
+// The "&Time limits..." command: shows the dialog modally and
 // applies what it leaves in the settings. `deadline` is the main window's
 // Deadline (0 no search, 2147483647 a search that plays no move when it ends
 // by itself, else the tick count at which the engine's search is stopped).
@@ -57,6 +58,7 @@ class TPagesDlg : public QDialog {
 // deadline; any other kind ends a deadline-free search as "&Force move" does
 // (the deadline becomes the current tick count, so the window's next idle pass
 // stops it and plays the engine's move). Whatever the result, the engine's
-// depth limit follows the kind. Returns whether the dialog was confirmed. The
-// caller then refreshes LLimit from the settings.
-bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline);
+// depth limit follows the kind, and `limitLabel` (the window's LLimit, if given)
+// shows the new time control.
+// Returns whether the dialog was confirmed.
+bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline, QLabel *limitLabel);

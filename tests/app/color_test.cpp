@@ -15,7 +15,9 @@
 #include <QTextBrowser>
 #include <cstring>
 
+#include "BoardFrame.h"
 #include "Config.h"
+#include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "app_support.h"
 #include "dialog_support.h"
@@ -66,6 +68,11 @@ class LookAndFeelTest : public ::testing::Test {
     ApplyConfigDefaults(Config);
     LoadPieceImages();
     m_builtIn = PieceImages;
+    NewGame();
+    m_board = new TPaBoard(&m_frame);
+    m_frame.resize(600, 600);
+    m_board->ReloadPosition();
+    m_frame.show();
   }
   void TearDown() override {
     std::memset(&Config, 0, sizeof(Config));
@@ -74,10 +81,15 @@ class LookAndFeelTest : public ::testing::Test {
 
   int Run(std::function<void(TChooseColorDlg &)> act) {
     WhenShown<TChooseColorDlg>(std::move(act));
-    return RunLookAndFeelDialog(nullptr);
+    return RunLookAndFeelDialog(nullptr, &m_frame, m_board);
   }
 
+  // Colour of the a1 square's corner on the board picture, as the board last drew it.
+  QRgb CornerOfA1() const { return m_board->BoardPicture().pixel(1, m_board->BoardPixelSize() - 2); }
+
   std::array<QImage, PieceBitmapCount> m_builtIn;
+  TBoardFrame m_frame;  // the main window's frame and board
+  TPaBoard *m_board = nullptr;
 };
 
 TEST_F(LookAndFeelTest, OpensOnFeelWithTheSettings) {
@@ -148,6 +160,7 @@ TEST_F(LookAndFeelTest, PresetsSetBothSwatches) {
               1);
     EXPECT_EQ(Config.LightSquareColor, row.light) << row.button;
     EXPECT_EQ(Config.DarkSquareColor, row.dark) << row.button;
+    EXPECT_EQ(CornerOfA1(), ColorFromRef(row.dark).rgb()) << "the board repainted in " << row.button;
   }
 
   // With the dark swatch current, "red" shows pure red on the bars.
@@ -240,6 +253,14 @@ TEST_F(LookAndFeelTest, ChoosingASetClosesAtOnceAndLoadsIt) {
   EXPECT_EQ(Config.ShowCoordinates, 1);
   EXPECT_EQ(PieceImages[0].width(), 64);
   EXPECT_EQ(SquareSize, 68);
+  // The board grows to eight squares of the new size, centred in its frame, with the new pieces.
+  EXPECT_EQ(m_board->BoardPixelSize(), 544);
+  EXPECT_EQ(m_board->geometry(), m_frame.BoardArea());
+  EXPECT_EQ(m_board->geometry(), QRect(28, 28, 544, 544));
+  EXPECT_EQ(m_board->BoardPicture().size(), QSize(544, 544));
+  EXPECT_EQ(CornerOfA1(), ColorFromRef(dark).rgb());
+  EXPECT_EQ(m_board->BoardPicture().pixel(34, 510), PieceImages[2].pixel(32, 32)) << "the centre of the rook on a1";
+  SaveScreenshot(m_frame, QStringLiteral("board-large-set"));
 
   // The set in use is shown, and "&Default" goes back to the built-in pieces.
   EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
@@ -253,6 +274,8 @@ TEST_F(LookAndFeelTest, ChoosingASetClosesAtOnceAndLoadsIt) {
   EXPECT_EQ(Config.PieceSetFile.Length, 0);
   EXPECT_EQ(SquareSize, 46);
   EXPECT_EQ(PieceImages, m_builtIn);
+  EXPECT_EQ(m_board->geometry(), QRect(116, 116, 368, 368));
+  EXPECT_EQ(m_board->BoardPicture().size(), QSize(368, 368));
 }
 
 TEST_F(LookAndFeelTest, ADamagedSetFallsBackToTheBuiltInPieces) {

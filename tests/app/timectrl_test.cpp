@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ChessTimer.h"
 #include "Config.h"
 #include "dialog_support.h"
 #include "fen.h"
@@ -59,10 +60,13 @@ class TimeControlsTest : public ::testing::Test {
     SetMaxDepth(-1);
   }
 
+  QLabel LLimit;  // the main window's label of the time control
+
   // Opens the dialog, lets `act` work on it and returns whether it was confirmed.
   bool Run(std::function<void(TPagesDlg &)> act, int64_t &deadline) {
     WhenShown<TPagesDlg>(std::move(act));
-    return RunTimeControlsDialog(nullptr, deadline);
+    LLimit.setText(QStringLiteral("stale"));
+    return RunTimeControlsDialog(nullptr, deadline, &LLimit);
   }
   bool Run(std::function<void(TPagesDlg &)> act) {
     int64_t deadline = 0;
@@ -89,6 +93,7 @@ TEST_F(TimeControlsTest, ShowsTheDefaultsAndKeepsThemOnOK) {
     Click(Child<QPushButton>(dialog, "OKBtn"));
   }));
   EXPECT_EQ(ConfigBytes(), before);
+  EXPECT_EQ(LLimit.text(), "1 sec/move");
 }
 
 TEST_F(TimeControlsTest, ButtonsTextsTagsAndRanges) {
@@ -100,7 +105,7 @@ TEST_F(TimeControlsTest, ButtonsTextsTagsAndRanges) {
       {"BPly", "&Max depth", 4},      {"BControl", "&Control after", 5},
   };
   for (const auto &row : buttons) {
-    Config.TimeControlKind = 1;
+    Config.TimeControlKind = MoveTime;
     EXPECT_TRUE(Run([&row](TPagesDlg &dialog) {
       auto *button = Child<QRadioButton>(dialog, row.button);
       ASSERT_NE(button, nullptr);
@@ -108,10 +113,11 @@ TEST_F(TimeControlsTest, ButtonsTextsTagsAndRanges) {
       Click(button);
       EXPECT_TRUE(button->isChecked());
       EXPECT_EQ(dialog.Copy().TimeControlKind, row.tag);
-      EXPECT_EQ(Config.TimeControlKind, 1) << "only OK stores the kind";
+      EXPECT_EQ(Config.TimeControlKind, MoveTime) << "only OK stores the kind";
       Click(Child<QPushButton>(dialog, "OKBtn"));
     }));
     EXPECT_EQ(Config.TimeControlKind, row.tag) << row.button;
+    EXPECT_EQ(LLimit.text(), TimeControlText(Config)) << row.button;
   }
 
   const struct {
@@ -141,6 +147,7 @@ TEST_F(TimeControlsTest, KindWithoutButtonShowsNoneAndOKKeepsIt) {
       Click(Child<QPushButton>(dialog, "OKBtn"));
     }));
     EXPECT_EQ(Config.TimeControlKind, kind);
+    EXPECT_EQ(LLimit.text(), kind == MatchOpponent ? "" : "Unknown");
   }
 }
 
@@ -178,10 +185,11 @@ TEST_F(TimeControlsTest, TypedValuesAndEmptyEntries) {
     seconds->clear();  // nothing is a number: read as the minimum
     Click(Child<QPushButton>(dialog, "OKBtn"));
   }));
-  EXPECT_EQ(Config.TimeControlKind, 5);
+  EXPECT_EQ(Config.TimeControlKind, MovesInMinutes);
   EXPECT_EQ(Config.ControlMoves, 25);
   EXPECT_EQ(Config.ControlMinutes, 90);
   EXPECT_EQ(Config.MoveSeconds, 1);
+  EXPECT_EQ(LLimit.text(), "25 moves in 90 min");
 }
 
 TEST_F(TimeControlsTest, CancelStoresNothing) {
@@ -196,6 +204,7 @@ TEST_F(TimeControlsTest, CancelStoresNothing) {
       deadline));
   EXPECT_EQ(ConfigBytes(), before);
   EXPECT_EQ(deadline, NoDeadline);
+  EXPECT_EQ(LLimit.text(), "1 sec/move") << "refreshed on Cancel too";
 
   // Escape is Cancel too.
   EXPECT_FALSE(Run([](TPagesDlg &dialog) {
@@ -247,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(TimeControls, DeadlineTest,
                          [](const ::testing::TestParamInfo<DeadlineCase> &row) { return row.param.name; });
 
 TEST_F(TimeControlsTest, DepthLimitFollowsTheKindEvenOnCancel) {
-  Config.TimeControlKind = 4;
+  Config.TimeControlKind = MaxDepth;
   Config.MaxDepthPlies = 2;
   // Cancel re-applies the stored limit.
   EXPECT_FALSE(Run([](TPagesDlg &dialog) {
@@ -256,6 +265,7 @@ TEST_F(TimeControlsTest, DepthLimitFollowsTheKindEvenOnCancel) {
     Click(Child<QPushButton>(dialog, "CancelBtn"));
   }));
   EXPECT_EQ(SearchedDepth(), 2);
+  EXPECT_EQ(LLimit.text(), "2 Ply limit");
 
   // OK with a new depth.
   EXPECT_TRUE(Run([](TPagesDlg &dialog) {
