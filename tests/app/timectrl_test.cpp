@@ -223,6 +223,8 @@ struct DeadlineCase {
   int64_t after;
 };
 
+void PrintTo(const DeadlineCase &row, std::ostream *out) { *out << row.name; }
+
 class DeadlineTest : public TimeControlsTest, public ::testing::WithParamInterface<DeadlineCase> {};
 
 TEST_P(DeadlineTest, FollowsTheNewKind) {
