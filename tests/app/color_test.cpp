@@ -295,6 +295,9 @@ TEST_F(LookAndFeelTest, EscapeCancelsAndF1OpensTheHelp) {
   EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
               ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("colors"));
               Click(Child<QPushButton>(dialog, "blue"));
+              // Keys reach the window the user works in: the dialog, once it is active.
+              dialog.activateWindow();
+              EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
               QTest::keyClick(&dialog, Qt::Key_F1);
               QTest::keyClick(&dialog, Qt::Key_Escape);
             }),

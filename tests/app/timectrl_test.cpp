@@ -334,6 +334,9 @@ TEST_F(TimeControlsTest, ConfirmedDuringASearchReachesIt) {
 
 TEST_F(TimeControlsTest, F1OpensTheHelpAtTheTimeControls) {
   Run([](TPagesDlg &dialog) {
+    // Keys reach the window the user works in: the dialog, once it is active.
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F1);
     Click(Child<QPushButton>(dialog, "CancelBtn"));
   });
