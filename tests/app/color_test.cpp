@@ -1,0 +1,311 @@
+// The look & feel dialog, opened as the "&Look && feel.." command opens it and
+// clicked as a person clicks it. The program's folder of these tests holds the
+// large piece set Staunton64.pcs and a damaged one, Broken.pcs.
+#include "Color.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTextBrowser>
+#include <cstring>
+
+#include "BoardFrame.h"
+#include "Config.h"
+#include "MyPanelBoard.h"
+#include "PieceSets.h"
+#include "app_support.h"
+#include "dialog_support.h"
+#include "platform/Help.h"
+
+namespace {
+
+constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) { return red | green << 8 | blue << 16; }
+
+QByteArray ConfigBytes() { return QByteArray(reinterpret_cast<const char *>(&Config), sizeof(Config)); }
+
+struct Bars {
+  int red, green, blue;
+  friend bool operator==(const Bars &, const Bars &) = default;
+};
+std::ostream &operator<<(std::ostream &out, const Bars &bars) {
+  return out << "(" << bars.red << ", " << bars.green << ", " << bars.blue << ")";
+}
+
+Bars TrackBars(QWidget &dialog) {
+  return {Child<QSlider>(dialog, "TrackBar1")->value(), Child<QSlider>(dialog, "TrackBar2")->value(),
+          Child<QSlider>(dialog, "TrackBar3")->value()};
+}
+
+uint32_t Swatch(QWidget &dialog, const char *name) { return Child<TColorPanel>(dialog, name)->Color(); }
+
+QRadioButton *Radio(QWidget &dialog, const char *group, int index) {
+  return dialog.findChild<QRadioButton *>(QStringLiteral("%1_%2").arg(QString::fromLatin1(group)).arg(index));
+}
+
+void DoubleClickSet(QDialog &dialog, const QString &name) {
+  ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("pieces"));
+  auto *list = Child<QListWidget>(dialog, "FileListBox1");
+  ASSERT_NE(list, nullptr);
+  const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1) << name.toStdString();
+  // A double click as the mouse gives it: press, release, then the second press as a double click.
+  const QPoint at = list->visualItemRect(items[0]).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+class LookAndFeelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&Config, 0, sizeof(Config));
+    ApplyConfigDefaults(Config);
+    LoadPieceImages();
+    m_builtIn = PieceImages;
+    NewGame();
+    m_board = new TPaBoard(&m_frame);
+    m_frame.resize(600, 600);
+    m_board->ReloadPosition();
+    m_frame.show();
+  }
+  void TearDown() override {
+    std::memset(&Config, 0, sizeof(Config));
+    LoadPieceImages();
+  }
+
+  int Run(std::function<void(TChooseColorDlg &)> act) {
+    WhenShown<TChooseColorDlg>(std::move(act));
+    return RunLookAndFeelDialog(nullptr, &m_frame, m_board);
+  }
+
+  // Colour of the a1 square's corner on the board picture, as the board last drew it.
+  QRgb CornerOfA1() const { return m_board->BoardPicture().pixel(1, m_board->BoardPixelSize() - 2); }
+
+  std::array<QImage, PieceBitmapCount> m_builtIn;
+  TBoardFrame m_frame;  // the main window's frame and board
+  TPaBoard *m_board = nullptr;
+};
+
+TEST_F(LookAndFeelTest, OpensOnFeelWithTheSettings) {
+  const QByteArray before = ConfigBytes();
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              EXPECT_EQ(dialog.windowTitle(), "Board look & feel...");
+              EXPECT_EQ(dialog.size(), QSize(385, 319));
+              auto *notebook = Child<QTabWidget>(dialog, "TabbedNotebook1");
+              ASSERT_NE(notebook, nullptr);
+              ASSERT_EQ(notebook->count(), 3);
+              EXPECT_EQ(notebook->tabText(0), "colors");
+              EXPECT_EQ(notebook->tabText(1), "pieces");
+              EXPECT_EQ(notebook->tabText(2), "feel");
+              EXPECT_EQ(notebook->currentIndex(), 2);
+              EXPECT_TRUE(Radio(dialog, "RadioSound", 0)->isChecked());
+              EXPECT_EQ(Radio(dialog, "RadioSound", 2)->text(), "move &souds");
+              EXPECT_TRUE(Child<QCheckBox>(dialog, "CoordinateBox")->isChecked());
+              EXPECT_FALSE(Child<QCheckBox>(dialog, "LimDragBox")->isChecked());
+              EXPECT_FALSE(Child<QCheckBox>(dialog, "CheckBox3")->isChecked());
+              auto *touching = Child<QCheckBox>(dialog, "CheckBox1");
+              EXPECT_TRUE(touching->isChecked());
+              EXPECT_FALSE(touching->isEnabled());
+              SaveScreenshot(dialog, QStringLiteral("look-and-feel-feel"));
+
+              // The built-in set is active: nothing to go back to.
+              ClickTab(notebook, QStringLiteral("pieces"));
+              EXPECT_EQ(Child<QLabel>(dialog, "Label1")->text(), "current pieceset:");
+              EXPECT_EQ(Child<QLabel>(dialog, "Label2")->text(), "default");
+              EXPECT_FALSE(Child<QPushButton>(dialog, "Button1")->isEnabled());
+              QStringList sets;
+              for (int i = 0; i < Child<QListWidget>(dialog, "FileListBox1")->count(); ++i)
+                sets << Child<QListWidget>(dialog, "FileListBox1")->item(i)->text();
+              EXPECT_EQ(sets, QStringList({"Broken.pcs", "Staunton64.pcs"}));
+              SaveScreenshot(dialog, QStringLiteral("look-and-feel-pieces"));
+
+              // The light-square swatch is the current one.
+              ClickTab(notebook, QStringLiteral("colors"));
+              EXPECT_EQ(Swatch(dialog, "Panel1"), Config.LightSquareColor);
+              EXPECT_EQ(Swatch(dialog, "Panel2"), Config.DarkSquareColor);
+              EXPECT_EQ(TrackBars(dialog), (Bars{64, 128, 128}));
+              SaveScreenshot(dialog, QStringLiteral("look-and-feel-colors"));
+              Click(Child<QPushButton>(dialog, "CancelBtn"));
+            }),
+            2);
+  EXPECT_EQ(ConfigBytes(), before);
+}
+
+TEST_F(LookAndFeelTest, PresetsSetBothSwatches) {
+  const struct {
+    const char *button;
+    uint32_t light, dark;
+  } presets[] = {
+      {"blue", Rgb(0, 255, 255), Rgb(0, 191, 191)},     {"green", Rgb(0, 191, 0), Rgb(128, 128, 0)},
+      {"yellow", Rgb(255, 255, 0), Rgb(191, 191, 0)},   {"red", Rgb(192, 192, 192), Rgb(255, 0, 0)},
+      {"gray", Rgb(192, 192, 192), Rgb(128, 128, 128)},
+  };
+  for (const auto &row : presets) {
+    EXPECT_EQ(Run([&row](TChooseColorDlg &dialog) {
+                ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("colors"));
+                Click(Child<QPushButton>(dialog, row.button));
+                EXPECT_EQ(Swatch(dialog, "Panel1"), row.light) << row.button;
+                EXPECT_EQ(Swatch(dialog, "Panel2"), row.dark) << row.button;
+                const Bars light{static_cast<int>(row.light & 255), static_cast<int>(row.light >> 8 & 255),
+                                 static_cast<int>(row.light >> 16)};
+                EXPECT_EQ(TrackBars(dialog), light) << row.button;
+                Click(Child<QPushButton>(dialog, "OKBtn"));
+              }),
+              1);
+    EXPECT_EQ(Config.LightSquareColor, row.light) << row.button;
+    EXPECT_EQ(Config.DarkSquareColor, row.dark) << row.button;
+    EXPECT_EQ(CornerOfA1(), ColorFromRef(row.dark).rgb()) << "the board repainted in " << row.button;
+  }
+
+  // With the dark swatch current, "red" shows pure red on the bars.
+  Run([](TChooseColorDlg &dialog) {
+    ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("colors"));
+    Click(Child<TColorPanel>(dialog, "Panel2"));
+    Click(Child<QPushButton>(dialog, "red"));
+    EXPECT_EQ(TrackBars(dialog), (Bars{255, 0, 0}));
+    SaveScreenshot(dialog, QStringLiteral("look-and-feel-red"));
+    Click(Child<QPushButton>(dialog, "CancelBtn"));
+  });
+}
+
+TEST_F(LookAndFeelTest, TrackBarsEditTheCurrentSwatch) {
+  Config.LightSquareColor = Rgb(10, 20, 30);
+  Config.DarkSquareColor = Rgb(40, 50, 60);
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("colors"));
+              auto *light = Child<TColorPanel>(dialog, "Panel1");
+              auto *dark = Child<TColorPanel>(dialog, "Panel2");
+              EXPECT_EQ(light->frameShadow(), QFrame::Sunken);
+              EXPECT_EQ(dark->frameShadow(), QFrame::Raised);
+
+              Child<QSlider>(dialog, "TrackBar2")->setValue(200);
+              EXPECT_EQ(light->Color(), Rgb(10, 200, 30));
+
+              Click(dark);
+              EXPECT_EQ(TrackBars(dialog), (Bars{40, 50, 60}));
+              EXPECT_EQ(light->frameShadow(), QFrame::Raised);
+              EXPECT_EQ(dark->frameShadow(), QFrame::Sunken);
+              auto *blue = Child<QSlider>(dialog, "TrackBar3");
+              blue->setFocus();
+              QTest::keyClick(blue, Qt::Key_End);
+              EXPECT_EQ(dark->Color(), Rgb(40, 50, 255));
+              EXPECT_EQ(light->Color(), Rgb(10, 200, 30)) << "the other swatch keeps its colour";
+
+              Click(light);
+              EXPECT_EQ(TrackBars(dialog), (Bars{10, 200, 30}));
+              EXPECT_EQ(light->frameShadow(), QFrame::Sunken);
+              Click(Child<QPushButton>(dialog, "OKBtn"));
+            }),
+            1);
+  EXPECT_EQ(Config.LightSquareColor, Rgb(10, 200, 30));
+  EXPECT_EQ(Config.DarkSquareColor, Rgb(40, 50, 255));
+}
+
+TEST_F(LookAndFeelTest, OKStoresTheOptionsThatAreKept) {
+  TConfig expected = Config;
+  expected.ShowCoordinates = 0;
+  expected.SoundMode = 1;
+  expected.LimitedDragging = 1;
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              Click(Child<QCheckBox>(dialog, "CoordinateBox"));
+              Click(Radio(dialog, "RadioSound", 1));
+              Click(Child<QCheckBox>(dialog, "LimDragBox"));
+              // Kept nowhere.
+              Click(Radio(dialog, "RMBRadio", 1));
+              Click(Child<QCheckBox>(dialog, "CheckBox3"));
+              Click(Child<QCheckBox>(dialog, "CheckBox1"));
+              Click(Child<QPushButton>(dialog, "OKBtn"));
+            }),
+            1);
+  EXPECT_EQ(ConfigBytes(), QByteArray(reinterpret_cast<const char *>(&expected), sizeof(expected)));
+
+  // "move &souds" is stored as it is; a damaged mode selects no button and stays.
+  for (uint8_t mode : {uint8_t{2}, uint8_t{9}}) {
+    Config.SoundMode = mode;
+    EXPECT_EQ(Run([mode](TChooseColorDlg &dialog) {
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(Radio(dialog, "RadioSound", i)->isChecked(), i == mode);
+                QTest::keyClick(&dialog, Qt::Key_Return);  // the default button
+              }),
+              1);
+    EXPECT_EQ(Config.SoundMode, mode);
+  }
+}
+
+TEST_F(LookAndFeelTest, ChoosingASetClosesAtOnceAndLoadsIt) {
+  const uint32_t light = Config.LightSquareColor, dark = Config.DarkSquareColor;
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              // Colours changed first are not stored with the set.
+              ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("colors"));
+              Click(Child<QPushButton>(dialog, "gray"));
+              Click(Child<QCheckBox>(dialog, "CoordinateBox"));
+              DoubleClickSet(dialog, QStringLiteral("Staunton64.pcs"));
+            }),
+            TChooseColorDlg::PieceSetChosen);
+  EXPECT_EQ(ShortStringText(Config.PieceSetFile), "Staunton64.pcs");
+  EXPECT_EQ(Config.LightSquareColor, light);
+  EXPECT_EQ(Config.DarkSquareColor, dark);
+  EXPECT_EQ(Config.ShowCoordinates, 1);
+  EXPECT_EQ(PieceImages[0].width(), 64);
+  EXPECT_EQ(SquareSize, 68);
+  // The board grows to eight squares of the new size, centred in its frame, with the new pieces.
+  EXPECT_EQ(m_board->BoardPixelSize(), 544);
+  EXPECT_EQ(m_board->geometry(), m_frame.BoardArea());
+  EXPECT_EQ(m_board->geometry(), QRect(28, 28, 544, 544));
+  EXPECT_EQ(m_board->BoardPicture().size(), QSize(544, 544));
+  EXPECT_EQ(CornerOfA1(), ColorFromRef(dark).rgb());
+  EXPECT_EQ(m_board->BoardPicture().pixel(34, 510), PieceImages[2].pixel(32, 32)) << "the centre of the rook on a1";
+  SaveScreenshot(m_frame, QStringLiteral("board-large-set"));
+
+  // The set in use is shown, and "&Default" goes back to the built-in pieces.
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("pieces"));
+              EXPECT_EQ(Child<QLabel>(dialog, "Label2")->text(), "Staunton64.pcs");
+              auto *button = Child<QPushButton>(dialog, "Button1");
+              EXPECT_TRUE(button->isEnabled());
+              Click(button);
+            }),
+            TChooseColorDlg::PieceSetChosen);
+  EXPECT_EQ(Config.PieceSetFile.Length, 0);
+  EXPECT_EQ(SquareSize, 46);
+  EXPECT_EQ(PieceImages, m_builtIn);
+  EXPECT_EQ(m_board->geometry(), QRect(116, 116, 368, 368));
+  EXPECT_EQ(m_board->BoardPicture().size(), QSize(368, 368));
+}
+
+TEST_F(LookAndFeelTest, ADamagedSetFallsBackToTheBuiltInPieces) {
+  MessageLog messages;
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) { DoubleClickSet(dialog, QStringLiteral("Broken.pcs")); }),
+            TChooseColorDlg::PieceSetChosen);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].caption, "Invalid piece file");
+  EXPECT_EQ(messages.seen[0].text, "Error");
+  EXPECT_EQ(Config.PieceSetFile.Length, 0);
+  EXPECT_EQ(SquareSize, 46);
+  EXPECT_EQ(PieceImages, m_builtIn);
+}
+
+TEST_F(LookAndFeelTest, EscapeCancelsAndF1OpensTheHelp) {
+  const QByteArray before = ConfigBytes();
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("colors"));
+              Click(Child<QPushButton>(dialog, "blue"));
+              // Keys reach the window the user works in: the dialog, once it is active.
+              dialog.activateWindow();
+              EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+              QTest::keyClick(&dialog, Qt::Key_F1);
+              QTest::keyClick(&dialog, Qt::Key_Escape);
+            }),
+            2);
+  EXPECT_EQ(ConfigBytes(), before);
+  ASSERT_NE(platform::HelpWindow(), nullptr);
+  EXPECT_EQ(platform::HelpWindow()->source().fragment(), "context-503");
+  platform::HelpWindow()->close();
+}
+
+}  // namespace
