@@ -77,5 +77,10 @@ constexpr int32_t UnlimitedAllowance = 1073741823;
 // settings hold.
 int32_t ComputeAllowance(const TConfig &config, const TChessTimer &own, const TChessTimer &other);
 
+// The deadline of a search that plays no move when it ends by itself (analysis,
+// the Think command): beyond any tick count, since the 64-bit ticks pass
+// 2147483647 after 25 days of uptime.
+inline constexpr int64_t NoDeadline = INT64_MAX;
+
 // Tick count (platform::TickCount) at which the engine's search for its move is to be stopped.
 int64_t ComputeDeadline(const TConfig &config, const TChessTimer &own, const TChessTimer &other);

@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,9 +31,12 @@
 
 #include "About.h"
 #include "BoardFrame.h"
+#include "Color.h"
 #include "Config.h"
+#include "GameFile.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "TimeCtrl.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -274,15 +279,21 @@ void TKavrin::BuildToolBar(QFrame *panel) {
     layout->addWidget(speed);
     return speed;
   };
-  button("SpeedButton1", "Open file", QStyle::SP_DialogOpenButton);
+  connect(button("SpeedButton1", "Open file", QStyle::SP_DialogOpenButton), &QToolButton::clicked, this,
+          &TKavrin::Open1Click);
   // The promotion chooser it shows comes with the mouse input.
   button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView)->setEnabled(false);
   button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView);
-  button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload);
+  connect(button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
+          &TKavrin::Timelimits1Click);
+  // The developer's buttons: the first test position, the next one, the built-in position.
   layout->addSpacing(12);
-  button("SpeedButton5", QString(), QStyle::SP_MediaSkipForward);
-  button("SpeedButton7", QString(), QStyle::SP_MediaSeekForward);
-  button("SpeedButton8", QString(), QStyle::SP_MediaPlay);
+  connect(button("SpeedButton5", QString(), QStyle::SP_MediaSkipForward), &QToolButton::clicked, this,
+          &TKavrin::SpeedButton5Click);
+  connect(button("SpeedButton7", QString(), QStyle::SP_MediaSeekForward), &QToolButton::clicked, this,
+          &TKavrin::SpeedButton7Click);
+  connect(button("SpeedButton8", QString(), QStyle::SP_MediaPlay), &QToolButton::clicked, this,
+          &TKavrin::SpeedButton8Click);
   layout->addStretch();
 }
 
@@ -433,7 +444,7 @@ void TKavrin::BuildMenus() {
   QMenu *game = MainMenu1->addMenu("&Game");
   connect(item(game, "NewGame1", "New Game", QKeySequence("Alt+N")), &QAction::triggered, this,
           &TKavrin::NewGame1Click);
-  item(game, "Open1", "&Open...");
+  connect(item(game, "Open1", "&Open..."), &QAction::triggered, this, &TKavrin::Open1Click);
   connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
 
   QMenu *playersMenu = MainMenu1->addMenu("&Players");
@@ -486,7 +497,8 @@ void TKavrin::BuildMenus() {
   item(boardMenu, "Statusbar1", "Status bar")->setEnabled(false);
 
   QMenu *options = MainMenu1->addMenu("&Options");
-  item(options, "Timelimits1", "&Time limits...", QKeySequence("Ctrl+T"));
+  connect(item(options, "Timelimits1", "&Time limits...", QKeySequence("Ctrl+T")), &QAction::triggered, this,
+          &TKavrin::Timelimits1Click);
   item(options, "Boardsetup1", "&Board setup", QKeySequence("Ctrl+S"));
 
   QMenu *help = MainMenu1->addMenu("&Help");
@@ -650,10 +662,10 @@ void TKavrin::SetGameMode(uint8_t mode) {
   }
 }
 
-void TKavrin::ResetGame() {
+void TKavrin::ResetGame(bool keepMoveList) {
   // 1-4.
   StopThinking();
-  HalfMoveCount = 0;
+  if (!keepMoveList) HalfMoveCount = 0;
   LastShownValue = 12000;
   for (int side = 0; side < 2; ++side) {
     Clocks[side].Clear();
@@ -666,8 +678,10 @@ void TKavrin::ResetGame() {
   ShowGameStatus();
   Board->ReloadPosition();
   // 6.
-  StringGrid1->setRowCount(1);
-  for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  if (!keepMoveList) {
+    StringGrid1->setRowCount(1);
+    for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  }
   // 7-8.
   UpdateReadouts(true);
   TurnSide = GetPlayer();
@@ -710,9 +724,13 @@ void TKavrin::Toolbar1Click() {
 }
 
 void TKavrin::Look1Click() {
-  // The look & feel dialog arrives with its own command.
-  Frame->update();
-  Board->update();
+  if (RunLookAndFeelDialog(this, Frame, Board) == TChooseColorDlg::PieceSetChosen) FormResize();
+}
+
+void TKavrin::Timelimits1Click() {
+  RunTimeControlsDialog(this, Deadline, LLimit);
+  WakeForDeadline();  // a timed control may have ended a search without deadline
+  if (Deadline != 0 && Deadline != NoDeadline) AppIdle();
 }
 
 void TKavrin::About1Click() {
@@ -755,9 +773,106 @@ void TKavrin::dragEnterEvent(QDragEnterEvent *event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
+// A dropped file is read as a game file, whatever its extension.
 void TKavrin::dropEvent(QDropEvent *event) {
-  // Game files arrive with their own command; the drop is accepted already.
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
   event->acceptProposedAction();
+  const QString path = urls.first().toLocalFile();
+  if (path.size() <= 250) LoadGameFile(path);
+}
+
+void TKavrin::OpenCommandLineFile(const QStringList &arguments) {
+  if (arguments.size() > 1 && !arguments[1].isEmpty()) LoadGameFile(arguments[1]);
+}
+
+void TKavrin::Open1Click() {
+  static const QStringList filters = {"Kavrin games (*.Kvg)", "ChessBase files (*.cbf)", "NicBase files (*.nic)",
+                                      "PGN files (*.pgn)",    "all files (*.*)",         "old files (*.chs)"};
+  if (!OpenDialog1) {
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setDefaultSuffix("chs");
+    OpenDialog1->setNameFilters(filters);
+  }
+  const QString folder = ShortStringText(Config.LastGameFolder);
+  if (!folder.isEmpty()) OpenDialog1->setDirectory(folder);
+  OpenDialog1->selectNameFilter(filters[5]);
+  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
+  // Only the old game files are read; the other kinds are listed but not understood.
+  if (OpenDialog1->selectedNameFilter() != filters[5]) return;
+  repaint();
+  LoadGameFile(OpenDialog1->selectedFiles().first());
+}
+
+void TKavrin::LoadGameFile(const QString &path) {
+  // 1-2.
+  StopThinking();
+  const std::string local = QFile::encodeName(path).toStdString();
+  SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(local)));
+  // 3-4. The whole file is read before the game is touched: a file that cannot
+  // be read leaves the current game as it is.
+  GameFileContent content;
+  std::string error;
+  if (!ReadGameFile(local, content, error)) {
+    platform::ShowMessageBox(QString::fromUtf8(error), "Kavrin", platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+    return;
+  }
+  // 5-7. Into the engine, each move listed as it is played.
+  HalfMoveCount = 0;
+  StringGrid1->setRowCount(1);
+  for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  const GameFileLoad load =
+      ApplyGameFile(content, [this](const MoveRecord &move, bool scroll) { AddMoveToList(move, scroll); });
+  TurnSide = load.SideToMove;
+  // 8. Two people, and the game as read stays listed.
+  Board->SetEnabled(true);
+  SetGameMode(ModeTwoPlayers);
+  ResetGame(true);
+  // 9.
+  const QString name = QFileInfo(path).fileName();
+  if (OpenDialog1) OpenDialog1->selectFile(name);
+  setWindowTitle("Kavrin - " + name);
+  for (const GameFileMessage &message : load.Messages)
+    platform::ShowMessageBox(QString::fromUtf8(message.Text), QString::fromUtf8(message.Caption),
+                             platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+}
+
+// The developer's position buttons. A position the engine refuses changes nothing.
+void TKavrin::SpeedButton5Click() {
+  StopThinking();
+  const QString path = QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(TestSuiteFileName);
+  if (!TestSuite.OpenTestSuite(QFile::encodeName(path).toStdString())) {
+    TestSuite.CloseTestSuite();
+    return;
+  }
+  ShowParsedPosition(false);
+}
+
+void TKavrin::SpeedButton7Click() {
+  StopThinking();
+  if (!TestSuite.NextTest()) {
+    platform::ShowMessageBox(QString::fromLatin1(NextTestFailedText), QString::fromLatin1(NextTestFailedCaption));
+    return;
+  }
+  ShowParsedPosition(true);
+}
+
+void TKavrin::SpeedButton8Click() {
+  StopThinking();
+  if (!TestSuite.LoadBuiltInPosition()) return;
+  ShowParsedPosition(false);
+}
+
+void TKavrin::ShowParsedPosition(bool clearClock) {
+  if (TestSuite.SetParsedPosition() != QUILLON_OK) return;
+  Board->ReloadPosition();
+  ShowGameStatus();
+  LLimit->setText(QString::fromStdString(TestSuite.TestId));
+  UpdateReadouts(true);
+  if (clearClock) Clocks[GetPlayer()].Clear();
 }
 
 void TKavrin::TimerProc() {

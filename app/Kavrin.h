@@ -11,9 +11,11 @@
 #include <cstdint>
 
 #include "ChessTimer.h"
+#include "TestSuite.h"
 #include "quillon.h"
 
 class QAction;
+class QFileDialog;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -32,10 +34,6 @@ enum GameModes : uint8_t {
   ModeTwoPlayers = 4,
   ModeAnalysis = 5,
 };
-
-// A search that plays no move when it ends by itself (analysis, the Think command).
-// Far beyond any tick count: the 64-bit ticks pass 2147483647 after 25 days.
-inline constexpr int64_t NoDeadline = INT64_MAX;
 
 // 1 while no engine thread runs; 0 from the start of a search thread until it
 // has returned from Think.
@@ -70,10 +68,21 @@ class TKavrin : public QMainWindow {
   void Exit1Click();
 
   // Move list and read-outs.
+  void Open1Click();
+  void LoadGameFile(const QString &path);
+  // The first command-line argument names a game file to open.
+  void OpenCommandLineFile(const QStringList &arguments);
+  void Timelimits1Click();
+  void SpeedButton5Click();
+  void SpeedButton7Click();
+  void SpeedButton8Click();
+  void ShowParsedPosition(bool clearClock);
+
   void AddMoveToList(const MoveRecord &move, bool scroll);
   void ShowGameStatus();
   void UpdateReadouts(bool reset);
-  void ResetGame();
+  // After a game file, the moves read stay listed.
+  void ResetGame(bool keepMoveList = false);
   void StopThinking();
 
   uint8_t GameMode = ModeTwoPlayers;
@@ -141,6 +150,8 @@ class TKavrin : public QMainWindow {
   QAction *Reversed1 = nullptr;
   QAction *Toolbar1 = nullptr;
   QTimer *DeadlineTimer = nullptr;
+  QFileDialog *OpenDialog1 = nullptr;
+  TTestSuite TestSuite;
 };
 
 // The one main window of the program.

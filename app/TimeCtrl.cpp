@@ -21,9 +21,6 @@ namespace {
 
 constexpr int HelpTimeControls = 502;
 
-// The window's Deadline of a search that plays no move when it ends by itself.
-constexpr int64_t SearchWithoutDeadline = 2147483647;
-
 QRadioButton *KindButton(QWidget *page, const char *name, const QString &text, int x, int y) {
   auto *button = new QRadioButton(text, page);
   button->setObjectName(QString::fromLatin1(name));
@@ -159,8 +156,8 @@ bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline, QLabel *limitLabe
   // 2. A search that runs (or is about to) takes the new kind into account.
   if (result == 1 && deadline != 0) {
     if (Config.TimeControlKind == NoLimit)
-      deadline = SearchWithoutDeadline;
-    else if (deadline == SearchWithoutDeadline)
+      deadline = NoDeadline;
+    else if (deadline == NoDeadline)
       deadline = platform::TickCount();
   }
 

@@ -16,6 +16,7 @@ int main(int argc, char *argv[]) {
   {
     TKavrin window;
     window.show();
+    window.OpenCommandLineFile(QApplication::arguments());
     result = QApplication::exec();
   }
   FreePieceImages();

@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -18,6 +22,9 @@
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "app_support.h"
+#include "chs_fixtures.h"
+#include "dialog_support.h"
+#include "TimeCtrl.h"
 #include "fen.h"
 #include "quillon.h"
 
@@ -77,6 +84,7 @@ class MainWindow : public testing::Test {
     LoadPieceImages();
     Config.TimeControlKind = MoveTime;
     Config.MoveSeconds = 0;  // 200 ms a move
+    SetConfigPath(QDir(QStringLiteral(KAVRIN_SCREENSHOTS)).filePath("test-kavrin.cfg"));
     window = std::make_unique<TKavrin>();
     window->show();
     window->activateWindow();
@@ -255,6 +263,103 @@ TEST_F(MainWindow, DemoAcceptsTheFirstResignation) {
   EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
   EXPECT_EQ(window->HalfMoveCount, 0);  // the resigning move is taken back
   EXPECT_EQ(GetPlayer(), 1);
+}
+
+QString WriteFile(const QTemporaryDir &dir, const char *name, const fixtures::Bytes &bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+TEST_F(MainWindow, APositionFileStartsWithItsSideToMove) {
+  const QTemporaryDir dir;
+  NewGame();
+  const fixtures::PlayedGame game = fixtures::Play("e2e4 e7e5");
+  const QString path = WriteFile(dir, "position.chs", fixtures::PositionFile(game.boards.back(), 1));
+  Play({"d2d4"});  // something to forget
+  window->LoadGameFile(path);
+  EXPECT_EQ(window->windowTitle(), "Kavrin - position.chs");
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(window->findChild<QLabel *>("B_ind")->isVisible());
+  EXPECT_FALSE(window->findChild<QLabel *>("W_ind")->isVisible());
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+// A file is read whatever its extension (as a dropped file is); its moves stay
+// listed and the next move is listed after them.
+TEST_F(MainWindow, AGameFileIsListed) {
+  const QTemporaryDir dir;
+  NewGame();
+  const fixtures::PlayedGame game = fixtures::Play("e2e4 c7c5 g1f3");
+  const QString path = WriteFile(dir, "game.txt", fixtures::GameFile(game.records, 1));
+  NewGame();
+  window->LoadGameFile(path);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->windowTitle(), "Kavrin - game.txt");
+  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(Cell(0, 1), " e4");
+  EXPECT_EQ(Cell(0, 2), " c5");
+  EXPECT_EQ(Cell(1, 1), "Nf3");
+  EXPECT_EQ(GetPlayer(), 1);
+  Play({"b8c6"});
+  EXPECT_EQ(Cell(1, 2), "Nc6");
+}
+
+TEST_F(MainWindow, AFileThatCannotBeReadKeepsTheGame) {
+  Play({"e2e4"});
+  window->LoadGameFile("/nonexistent/game.chs");
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].caption, "Kavrin");
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(GetPlayer(), 1);
+}
+
+TEST_F(MainWindow, TheBuiltInDebugPosition) {
+  window->findChild<QToolButton *>("SpeedButton8")->click();
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(window->findChild<QLabel *>("B_ind")->isVisible());
+}
+
+// "No limit" while the engine thinks for its move: it thinks on, and a search
+// that then ends by itself plays nothing.
+TEST_F(MainWindow, NoLimitChosenWhileTheEngineThinks) {
+  Config.TimeControlKind = MoveTime;
+  Config.MoveSeconds = 30;
+  Play({"h2h3", "a7a6"});
+  window->SetGameMode(ModeKavrinWhite);
+  ASSERT_EQ(ThreadFinished, 0);
+  WhenShown<TPagesDlg>([](TPagesDlg &dialog) {
+    Child<QRadioButton>(dialog, "BNoLimit")->click();
+    Click(Child<QAbstractButton>(dialog, "OKBtn"));
+  });
+  window->Timelimits1Click();
+  EXPECT_EQ(window->Deadline, NoDeadline);
+  EXPECT_EQ(ThreadFinished, 0);
+  EXPECT_EQ(Text("LLimit"), "eternity");
+  SetMaxDepth(1);  // the search now ends by itself after its current iteration
+  ASSERT_TRUE(WaitFor([&] { return window->Deadline == 0; }));
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(GetPlayer(), 0);
+}
+
+// A timed control chosen during analysis ends it, and the engine's move is played and listed.
+TEST_F(MainWindow, ATimedControlEndsAnAnalysis) {
+  Play({"h2h3"});
+  Item("Analysis2")->trigger();
+  ASSERT_EQ(window->Deadline, NoDeadline);
+  WhenShown<TPagesDlg>([](TPagesDlg &dialog) {
+    Child<QRadioButton>(dialog, "BMoveTime")->click();
+    Click(Child<QAbstractButton>(dialog, "OKBtn"));
+  });
+  window->Timelimits1Click();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
+  EXPECT_FALSE(Cell(0, 2).isEmpty());
+  EXPECT_EQ(window->TurnSide, 0);  // and the analysis goes on for White
 }
 
 // A picture of the window while the engine thinks, for a person to look at.
