@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int64_t NoDeadline = 2147483647;
 constexpr int64_t Now = 500000;
 
 QByteArray ConfigBytes() { return QByteArray(reinterpret_cast<const char *>(&Config), sizeof(Config)); }
