@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -129,6 +130,44 @@ QLabel *Picture(QWidget *parent, const char *name, const QPixmap &pixmap) {
   return label;
 }
 
+// A piece box of setup mode: the piece of its tag in the setup colour, sunken
+// while it is the piece a click on the board places.
+class PieceBox : public QWidget {
+ public:
+  PieceBox(QWidget *parent, const char *name, int tag, TKavrin *window, TPaBoard *board)
+      : QWidget(parent), m_tag(tag), m_window(window), m_board(board) {
+    setObjectName(name);
+    setProperty("tag", tag);
+    setFixedSize(64, 64);
+  }
+
+ protected:
+  // PaintBox1Paint
+  void paintEvent(QPaintEvent *) override {
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Button));
+    QPainter painter(&image);
+    const bool selected = m_board->SetupPiece() == m_tag;
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(selected ? Qt::black : palette().color(QPalette::Light));
+    painter.drawLine(frame.topLeft(), frame.topRight());
+    painter.drawLine(frame.topLeft(), frame.bottomLeft());
+    painter.setPen(selected ? palette().color(QPalette::Light) : Qt::black);
+    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomRight());
+    const int offset = (height() - (SquareSize - 4)) / 2;
+    DrawPiece(painter, QPoint(offset, offset), m_tag, m_board->SetupColour());
+    painter.end();
+    QPainter(this).drawImage(0, 0, image);
+  }
+  void mousePressEvent(QMouseEvent *) override { m_window->PaintBoxClick(m_tag); }
+
+ private:
+  int m_tag;
+  TKavrin *m_window;
+  TPaBoard *m_board;
+};
+
 QFrame *Panel(QWidget *parent, const char *name, QFrame::Shape shape = QFrame::Panel,
               QFrame::Shadow shadow = QFrame::Raised) {
   auto *panel = new QFrame(parent);
@@ -221,6 +260,7 @@ void TKavrin::FormCreate() {
   BuildInfoPanel(InfoPanel);
   panel1Layout->addWidget(InfoPanel);
   SetupPanel = Panel(panel1, "SetupPanel", QFrame::NoFrame);
+  BuildSetupPanel(SetupPanel);
   SetupPanel->hide();
   panel1Layout->addWidget(SetupPanel);
   outer->addWidget(panel1);
@@ -283,7 +323,8 @@ void TKavrin::BuildToolBar(QFrame *panel) {
           &TKavrin::Open1Click);
   // The promotion chooser it shows comes with the mouse input.
   button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView)->setEnabled(false);
-  button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView);
+  connect(button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView), &QToolButton::clicked, this,
+          &TKavrin::StartSetup);
   connect(button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
           &TKavrin::Timelimits1Click);
   // The developer's buttons: the first test position, the next one, the built-in position.
@@ -499,7 +540,8 @@ void TKavrin::BuildMenus() {
   QMenu *options = MainMenu1->addMenu("&Options");
   connect(item(options, "Timelimits1", "&Time limits...", QKeySequence("Ctrl+T")), &QAction::triggered, this,
           &TKavrin::Timelimits1Click);
-  item(options, "Boardsetup1", "&Board setup", QKeySequence("Ctrl+S"));
+  connect(item(options, "Boardsetup1", "&Board setup", QKeySequence("Ctrl+S")), &QAction::triggered, this,
+          &TKavrin::StartSetup);
 
   QMenu *help = MainMenu1->addMenu("&Help");
   connect(item(help, "HelpIndex1", "Help &Topics"), &QAction::triggered, this, &TKavrin::HelpIndex1Click);
@@ -510,9 +552,72 @@ void TKavrin::BuildMenus() {
     connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
   setMenuBar(MainMenu1);
 
-  // The setup mode's menu takes the place of this one while a position is set up.
+  BuildSetupMenu();
+}
+
+void TKavrin::BuildSetupPanel(QFrame *panel) {
+  panel->setFixedWidth(182);
+  auto *label = new QLabel("Setup", panel);
+  label->setObjectName("Label3");
+  label->setGeometry(0, 0, 182, 29);
+  label->setAlignment(Qt::AlignCenter);
+  QFont font = label->font();
+  font.setPixelSize(23);
+  font.setUnderline(true);
+  label->setFont(font);
+  label->setStyleSheet("color: rgb(128, 0, 0)");
+  const struct {
+    const char *name;
+    int tag, x, y;
+  } boxes[] = {{"PaintBox1", QUILLON_QUEEN, 25, 41},
+               {"PaintBox2", QUILLON_ROOK, 96, 41},
+               {"PaintBox3", QUILLON_BISHOP, 25, 112},
+               {"PaintBox4", QUILLON_KNIGHT, 96, 112},
+               {"PaintBox5", QUILLON_PAWN, 25, 185}};
+  for (const auto &box : boxes) {
+    auto *paintBox = new PieceBox(panel, box.name, box.tag, this, Board);
+    paintBox->move(box.x, box.y);
+    if (box.tag == Board->SetupPiece()) SelectedPieceBox = paintBox;
+  }
+  Button1 = new QPushButton("black", panel);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(96, 185, 64, 64);
+  connect(Button1, &QPushButton::clicked, this, &TKavrin::Button1Click);
+  panel->setMinimumHeight(260);
+}
+
+void TKavrin::BuildSetupMenu() {
+  // Both menus live in the window; setup mode shows this one instead of the other.
   MainMenu2 = new QMenuBar(this);
   MainMenu2->setObjectName("MainMenu2");
+  const auto item = [this](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setData(tag);
+    return action;
+  };
+  QMenu *setup = MainMenu2->addMenu("&Setup");
+  setup->setObjectName("Setup1");
+  connect(item(setup, "OKWhitetomove1", "OK: &White to move", 1), &QAction::triggered, this,
+          [this] { OKWhitetomove1Click(1); });
+  connect(item(setup, "OKBlacktomove1", "OK: &Black to move", 0), &QAction::triggered, this,
+          [this] { OKWhitetomove1Click(0); });
+  setup->addSeparator();
+  QAction *abort = item(setup, "AbortSetup1", "&Abort Setup");
+  abort->setShortcut(QKeySequence(Qt::Key_Escape));
+  abort->setEnabled(false);  // its Esc belongs to "Two players" outside setup mode
+  addAction(abort);
+  connect(abort, &QAction::triggered, this, &TKavrin::StartSetup);
+  QMenu *edit = MainMenu2->addMenu("&Edit");
+  edit->setObjectName("Edit1");
+  connect(item(edit, "Clearboard1", "&Clear board"), &QAction::triggered, this, &TKavrin::Clearboard1Click);
+  edit->addSeparator();
+  connect(item(edit, "Flipcolors1", "Flip &colors", 1), &QAction::triggered, this, [this] { Flipcolors1Click(1); });
+  connect(item(edit, "Fliphorizontal1", "Flip &horizontal", 2), &QAction::triggered, this,
+          [this] { Flipcolors1Click(2); });
+  QAction *help = MainMenu2->addAction("&Help");
+  help->setObjectName("Help2");
+  connect(help, &QAction::triggered, this, &TKavrin::HelpIndex1Click);
   MainMenu2->hide();
 }
 
@@ -739,7 +844,84 @@ void TKavrin::About1Click() {
   Board->update();
 }
 
-void TKavrin::HelpIndex1Click() { platform::ShowHelp(SetupPanel->isVisible() ? HelpSetup : HelpContents); }
+void TKavrin::HelpIndex1Click() { platform::ShowHelp(Board->SetupMode() ? HelpSetup : HelpContents); }
+
+// Setup mode
+
+void TKavrin::StartSetup() {
+  // 1.
+  const bool entering = !Board->SetupMode();
+  InfoPanel->setVisible(!entering);
+  SetupPanel->setVisible(entering);
+  Board->SetSetupMode(entering);
+  // The menus swap, and with them their commands and shortcuts.
+  QAction *abort = MainMenu2->findChild<QAction *>("AbortSetup1");
+  if (entering) {
+    PlayActions.clear();
+    for (QAction *action : actions())
+      if (action != abort && action->isEnabled()) {
+        PlayActions.append(action);
+        action->setEnabled(false);
+      }
+  } else {
+    for (QAction *action : PlayActions) action->setEnabled(true);
+  }
+  abort->setEnabled(entering);
+  // The layout takes the other bar without deleting this one.
+  MainMenu1->setVisible(!entering);
+  MainMenu2->setVisible(entering);
+  layout()->setMenuBar(entering ? MainMenu2 : MainMenu1);
+  if (entering) {
+    // 2.
+    StopThinking();
+    Clocks[TurnSide].Stop();
+    Board->SetEnabled(true);
+    SavedCaption = windowTitle().left(255);
+    setWindowTitle("Kavrin - Setup");
+  } else {
+    // 3. Edits that were not accepted are discarded.
+    setWindowTitle(SavedCaption);
+    Board->ReloadPosition();
+    SetGameMode(ModeTwoPlayers);
+    ShowGameStatus();
+  }
+}
+
+void TKavrin::OKWhitetomove1Click(int tag) {
+  const uint8_t side = tag == 1 ? QUILLON_WHITE : QUILLON_BLACK;
+  const uint8_t result = Board->ApplySetupPosition(side);
+  if (result == QUILLON_OK) {
+    StartSetup();
+  } else if (result == 10 || result == 11) {
+    platform::ShowMessageBox("Too many pieces.", "Setup: Illegal board", platform::MessageButtons::Ok);
+  } else if (result == QUILLON_ATTACKS_KING) {
+    platform::ShowMessageBox("Side to move attacks opponent's King!", "Setup: Illegal board",
+                             platform::MessageButtons::Ok);
+  }
+}
+
+void TKavrin::Clearboard1Click() { Board->ClearSetupBoard(); }
+
+void TKavrin::Flipcolors1Click(int tag) { Board->FlipSetupBoard(tag); }
+
+void TKavrin::PaintBoxClick(int tag) {
+  Board->SetSetupPiece(tag, Board->SetupColour());
+  QWidget *clicked = nullptr;
+  for (QWidget *box : SetupPanel->findChildren<QWidget *>())
+    if (box->property("tag").toInt() == tag) clicked = box;
+  if (SelectedPieceBox) SelectedPieceBox->update();
+  SelectedPieceBox = clicked;
+  if (clicked) clicked->update();
+}
+
+void TKavrin::Button1Click() {
+  // The caption names the colour the next click selects.
+  const bool white = Board->SetupColour() == QUILLON_WHITE;
+  Board->SetSetupPiece(Board->SetupPiece(), white ? QUILLON_BLACK : QUILLON_WHITE);
+  Button1->setText(white ? "White" : "Black");
+  SetupPanel->update();
+  for (QWidget *box : SetupPanel->findChildren<QWidget *>()) box->update();
+}
 
 void TKavrin::Exit1Click() { close(); }
 

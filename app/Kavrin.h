@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QTableWidget;
 class QTimer;
 class QToolButton;
@@ -78,6 +79,14 @@ class TKavrin : public QMainWindow {
   void SpeedButton8Click();
   void ShowParsedPosition(bool clearClock);
 
+  // Setup mode.
+  void StartSetup();
+  void OKWhitetomove1Click(int tag);
+  void Clearboard1Click();
+  void Flipcolors1Click(int tag);
+  void PaintBoxClick(int tag);
+  void Button1Click();
+
   void AddMoveToList(const MoveRecord &move, bool scroll);
   void ShowGameStatus();
   void UpdateReadouts(bool reset);
@@ -112,6 +121,8 @@ class TKavrin : public QMainWindow {
   void BuildToolBar(QFrame *panel);
   void BuildInfoPanel(QFrame *panel);
   void BuildStatusBar(QFrame *panel);
+  void BuildSetupPanel(QFrame *panel);
+  void BuildSetupMenu();
   void ChooseClick(QAction *item);
   bool IsComputerTurn() const;
   void NextTurn();
@@ -151,6 +162,10 @@ class TKavrin : public QMainWindow {
   QAction *Toolbar1 = nullptr;
   QTimer *DeadlineTimer = nullptr;
   QFileDialog *OpenDialog1 = nullptr;
+  QPushButton *Button1 = nullptr;
+  QWidget *SelectedPieceBox = nullptr;
+  QString SavedCaption;
+  QList<QAction *> PlayActions;  // the normal menu's commands, off while setting up
   TTestSuite TestSuite;
 };
 

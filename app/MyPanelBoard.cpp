@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "Config.h"
 #include "PieceSets.h"
@@ -265,4 +267,47 @@ void TPaBoard::CopyToScreen(const QRect &rect) {
   m_copyOnly = true;
   repaint(rect);
   m_copyOnly = false;
+}
+
+void TPaBoard::ClearSetupBoard() {
+  for (uint8_t file = 1; file <= 8; ++file)
+    for (uint8_t rank = 1; rank <= 8; ++rank) {
+      const TSquare square{file, rank};
+      const TPiece piece = Cell(square);
+      if (piece.piece != QUILLON_EMPTY && piece.piece != QUILLON_KING) LiftPiece(square);
+    }
+  DrawBoardPicture();
+  update();
+}
+
+void TPaBoard::FlipSetupBoard(int tag) {
+  if (tag != 1 && tag != 2) return;
+  uint8_t before[QUILLON_BOARD_BYTES];
+  std::copy(std::begin(m_cells), std::end(m_cells), before);
+  std::fill(std::begin(m_cells), std::end(m_cells), uint8_t{0});
+  for (uint8_t file = 1; file <= 8; ++file)
+    for (uint8_t rank = 1; rank <= 8; ++rank) {
+      const size_t from = CellIndex({file, rank});
+      if (before[from] == QUILLON_EMPTY) continue;
+      const TSquare to = tag == 1 ? TSquare{file, static_cast<uint8_t>(9 - rank)}
+                                  : TSquare{static_cast<uint8_t>(9 - file), rank};
+      m_cells[CellIndex(to)] = before[from];
+      m_cells[CellIndex(to) + 1] = tag == 1 ? static_cast<uint8_t>(before[from + 1] ^ 1) : before[from + 1];
+    }
+  DrawBoardPicture();
+  update();
+}
+
+uint8_t TPaBoard::ApplySetupPosition(uint8_t side) const {
+  uint8_t board[QUILLON_BOARD_BYTES] = {};
+  int count[2] = {0, 0};
+  for (size_t i = 0; i < QUILLON_BOARD_BYTES; i += 2) {
+    if (m_cells[i] == QUILLON_EMPTY) continue;
+    board[i] = m_cells[i];
+    board[i + 1] = m_cells[i + 1];
+    ++count[m_cells[i + 1] & 1];
+  }
+  if (count[QUILLON_WHITE] > 16) return 11;
+  if (count[QUILLON_BLACK] > 16) return 10;
+  return SetBoard(side, board);
 }

@@ -86,6 +86,16 @@ class TPaBoard : public QWidget {
   TPiece DraggedPiece() const { return m_draggedPiece; }
   const QImage &BoardPicture() const { return m_boardPicture; }
 
+  // Setup mode: the position is edited freely and handed to the engine whole.
+  // Empties every square but the kings' squares.
+  void ClearSetupBoard();
+  // Tag 1: the colours change and the ranks turn round; tag 2: the files turn round.
+  void FlipSetupBoard(int tag);
+  // Gives the squares to the engine with `side` to move: 0 accepted, 11 more
+  // than 16 white pieces, 10 more than 16 black ones (the engine is not asked
+  // then), else what SetBoard answers. The squares stay as they are.
+  uint8_t ApplySetupPosition(uint8_t side) const;
+
   bool SetupMode() const { return m_setupMode != 0; }
   void SetSetupMode(bool on) { m_setupMode = on ? 1 : 0; }
   int32_t SetupPiece() const { return m_setupPiece; }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTest>
@@ -360,6 +361,120 @@ TEST_F(MainWindow, ATimedControlEndsAnAnalysis) {
   ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   EXPECT_EQ(window->TurnSide, 0);  // and the analysis goes on for White
+}
+
+// Setup mode, through its menu items and the board's own squares (the mouse
+// places and lifts pieces through the same two operations).
+
+QString EngineFen() {
+  uint8_t board[QUILLON_BOARD_BYTES];
+  GetBoard(board);
+  return QString::fromStdString(quillon::fen::Format(board, GetPlayer()));
+}
+
+TEST_F(MainWindow, SetupAcceptsAPositionWithBlackToMove) {
+  Play({"e2e4"});
+  Item("Boardsetup1")->trigger();
+  EXPECT_EQ(window->windowTitle(), "Kavrin - Setup");
+  EXPECT_TRUE(window->findChild<QWidget *>("MainMenu2")->isVisible());
+  EXPECT_FALSE(window->findChild<QWidget *>("MainMenu1")->isVisible());
+  EXPECT_TRUE(window->findChild<QWidget *>("SetupPanel")->isVisible());
+  EXPECT_EQ(window->findChild<QPushButton *>("Button1")->text(), "black");
+  EXPECT_EQ(window->Board->SetupPiece(), QUILLON_PAWN);  // the pawn box is the sunken one
+
+  window->findChild<QAction *>("Clearboard1")->trigger();
+  window->Board->PlacePiece({4, 4}, {QUILLON_QUEEN, QUILLON_WHITE});   // d4
+  window->Board->PlacePiece({1, 7}, {QUILLON_PAWN, QUILLON_BLACK});    // a7
+  window->Board->LiftPiece({4, 4});
+  window->Board->PlacePiece({3, 3}, {QUILLON_KNIGHT, QUILLON_WHITE});  // c3
+  window->findChild<QAction *>("OKBlacktomove1")->trigger();
+
+  EXPECT_EQ(window->windowTitle(), "Kavrin");
+  EXPECT_TRUE(window->findChild<QWidget *>("MainMenu1")->isVisible());
+  EXPECT_EQ(EngineFen(), "4k3/p7/8/8/8/2N5/8/4K3 b");
+  EXPECT_TRUE(window->findChild<QLabel *>("B_ind")->isVisible());
+  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+TEST_F(MainWindow, SetupRefusesAKingInCheckWithTheCheckerToMove) {
+  Item("Boardsetup1")->trigger();
+  window->findChild<QAction *>("Clearboard1")->trigger();
+  window->Board->PlacePiece({5, 4}, {QUILLON_ROOK, QUILLON_WHITE});  // e4 looks at the king on e8
+  window->findChild<QAction *>("OKWhitetomove1")->trigger();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "Side to move attacks opponent's King!");
+  EXPECT_EQ(messages.seen[0].caption, "Setup: Illegal board");
+  EXPECT_EQ(window->windowTitle(), "Kavrin - Setup");
+  window->findChild<QAction *>("OKBlacktomove1")->trigger();
+  EXPECT_EQ(window->windowTitle(), "Kavrin");
+  EXPECT_EQ(EngineFen(), "4k3/8/8/8/4R3/8/8/4K3 b");
+}
+
+TEST_F(MainWindow, SetupRefusesSeventeenPiecesWithoutAskingTheEngine) {
+  const QString before = EngineFen();
+  Item("Boardsetup1")->trigger();
+  window->Board->PlacePiece({1, 3}, {QUILLON_PAWN, QUILLON_WHITE});  // the seventeenth
+  window->findChild<QAction *>("OKWhitetomove1")->trigger();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "Too many pieces.");
+  EXPECT_EQ(EngineFen(), before);
+  EXPECT_EQ(window->windowTitle(), "Kavrin - Setup");
+}
+
+TEST_F(MainWindow, AbortSetupRestoresTheGame) {
+  Play({"e2e4"});
+  window->setWindowTitle("Kavrin - game.chs");
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
+  const QString before = EngineFen();
+  Item("Boardsetup1")->trigger();
+  window->findChild<QAction *>("Clearboard1")->trigger();
+  QTest::keyClick(window.get(), Qt::Key_Escape);  // "&Abort Setup"
+  EXPECT_EQ(window->windowTitle(), "Kavrin - game.chs");
+  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(window->Board->Cell({5, 2}).piece, QUILLON_EMPTY);  // the board shows the game again
+  EXPECT_EQ(window->Board->Cell({5, 4}).piece, QUILLON_PAWN);
+  EXPECT_EQ(EngineFen(), before);
+  EXPECT_TRUE(Item("NewGame1")->isEnabled());
+}
+
+TEST_F(MainWindow, SetupColourButtonAndFlips) {
+  Item("Boardsetup1")->trigger();
+  auto *button = window->findChild<QPushButton *>("Button1");
+  button->click();
+  EXPECT_EQ(button->text(), "White");
+  EXPECT_EQ(window->Board->SetupColour(), QUILLON_BLACK);
+  button->click();
+  EXPECT_EQ(button->text(), "Black");
+  EXPECT_EQ(window->Board->SetupColour(), QUILLON_WHITE);
+  window->Board->PlacePiece({5, 4}, {QUILLON_KNIGHT, QUILLON_WHITE});  // e4
+  window->findChild<QAction *>("Flipcolors1")->trigger();
+  EXPECT_EQ(window->Board->Cell({5, 5}), (TPiece{QUILLON_KNIGHT, QUILLON_BLACK}));
+  EXPECT_EQ(window->Board->Cell({5, 4}).piece, QUILLON_EMPTY);
+  EXPECT_EQ(window->Board->Cell({4, 8}), (TPiece{QUILLON_QUEEN, QUILLON_BLACK}));
+  window->findChild<QAction *>("Fliphorizontal1")->trigger();
+  EXPECT_EQ(window->Board->Cell({4, 5}), (TPiece{QUILLON_KNIGHT, QUILLON_BLACK}));
+  EXPECT_EQ(window->Board->Cell({5, 8}), (TPiece{QUILLON_QUEEN, QUILLON_BLACK}));
+  EXPECT_EQ(window->Board->Cell({4, 1}), (TPiece{QUILLON_KING, QUILLON_WHITE}));
+}
+
+// A set-up position with the engine to move: the matching mode makes it play.
+TEST_F(MainWindow, TheEnginePlaysFromASetUpPosition) {
+  Item("Boardsetup1")->trigger();
+  window->findChild<QAction *>("Clearboard1")->trigger();
+  window->Board->PlacePiece({1, 1}, {QUILLON_ROOK, QUILLON_WHITE});  // a1, and Ra8 mates
+  window->Board->PlacePiece({6, 7}, {QUILLON_PAWN, QUILLON_BLACK});
+  window->Board->PlacePiece({7, 7}, {QUILLON_PAWN, QUILLON_BLACK});
+  window->Board->PlacePiece({8, 7}, {QUILLON_PAWN, QUILLON_BLACK});
+  window->Board->LiftPiece({5, 8});
+  window->Board->PlacePiece({7, 8}, {QUILLON_KING, QUILLON_BLACK});
+  window->findChild<QAction *>("OKWhitetomove1")->trigger();
+  ASSERT_TRUE(messages.seen.empty());
+  Item("KavrinWhite1")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1; }));
+  EXPECT_EQ(Cell(0, 1), "Ra8#");
+  EXPECT_TRUE(window->GameOver);
 }
 
 // A picture of the window while the engine thinks, for a person to look at.
