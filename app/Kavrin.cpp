@@ -32,6 +32,7 @@
 #include "Config.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "PromoteDlg.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -200,6 +201,7 @@ void TKavrin::FormCreate() {
   Board = new TPaBoard(Frame);
   Board->setObjectName("Board");
   connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
+  connect(Board, &TPaBoard::MouseUp, this, [this] { AcceptHuman(Board->ChosenMove()); });
   middle->addWidget(Frame, 1);
 
   auto *statbar = Panel(central, "Statbar");
@@ -275,8 +277,8 @@ void TKavrin::BuildToolBar(QFrame *panel) {
     return speed;
   };
   button("SpeedButton1", "Open file", QStyle::SP_DialogOpenButton);
-  // The promotion chooser it shows comes with the mouse input.
-  button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView)->setEnabled(false);
+  connect(button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView), &QToolButton::clicked, this,
+          &TKavrin::SpeedButton2Click);
   button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView);
   button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload);
   layout->addSpacing(12);
@@ -719,6 +721,12 @@ void TKavrin::About1Click() {
   TAboutBox box(this);
   box.exec();
   Board->update();
+}
+
+void TKavrin::SpeedButton2Click() {
+  // The chooser only shows the pieces here; what is chosen changes nothing.
+  TPromote chooser(this);
+  chooser.exec();
 }
 
 void TKavrin::HelpIndex1Click() { platform::ShowHelp(SetupPanel->isVisible() ? HelpSetup : HelpContents); }
