@@ -185,6 +185,9 @@ class BoardMouse : public ::testing::Test {
       releasedWith = button;
       submitted = SubmitMove(&board.ChosenMove());
     });
+    // The board was made before the pieces were loaded: sized for them now,
+    // as after a change of piece set.
+    board.ResizeBuffers();
     board.show();
     board.ReloadPosition();
   }
