@@ -37,6 +37,7 @@
 #include "GameFile.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "PromoteDlg.h"
 #include "TimeCtrl.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
@@ -244,6 +245,7 @@ void TKavrin::FormCreate() {
   Board = new TPaBoard(Frame);
   Board->setObjectName("Board");
   connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
+  connect(Board, &TPaBoard::MouseUp, this, [this] { AcceptHuman(Board->ChosenMove()); });
   middle->addWidget(Frame, 1);
 
   auto *statbar = Panel(central, "Statbar");
@@ -321,8 +323,8 @@ void TKavrin::BuildToolBar(QFrame *panel) {
   };
   connect(button("SpeedButton1", "Open file", QStyle::SP_DialogOpenButton), &QToolButton::clicked, this,
           &TKavrin::Open1Click);
-  // The promotion chooser it shows comes with the mouse input.
-  button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView)->setEnabled(false);
+  connect(button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView), &QToolButton::clicked, this,
+          &TKavrin::SpeedButton2Click);
   connect(button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView), &QToolButton::clicked, this,
           &TKavrin::StartSetup);
   connect(button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
@@ -921,6 +923,12 @@ void TKavrin::Button1Click() {
   Button1->setText(white ? "White" : "Black");
   SetupPanel->update();
   for (QWidget *box : SetupPanel->findChildren<QWidget *>()) box->update();
+}
+
+void TKavrin::SpeedButton2Click() {
+  // The chooser only shows the pieces here; what is chosen changes nothing.
+  TPromote chooser(this);
+  chooser.exec();
 }
 
 void TKavrin::Exit1Click() { close(); }
