@@ -552,7 +552,6 @@ void TKavrin::BuildMenus() {
 
   for (QMenu *menu : MainMenu1->findChildren<QMenu *>())
     connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
-  setMenuBar(MainMenu1);
 
   BuildSetupMenu();
 }
@@ -621,6 +620,16 @@ void TKavrin::BuildSetupMenu() {
   help->setObjectName("Help2");
   connect(help, &QAction::triggered, this, &TKavrin::HelpIndex1Click);
   MainMenu2->hide();
+
+  // Both bars sit in one strip at the top, one of them shown at a time.
+  auto *strip = new QWidget(this);
+  strip->setObjectName("MenuStrip");
+  auto *stripLayout = new QVBoxLayout(strip);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  stripLayout->setSpacing(0);
+  stripLayout->addWidget(MainMenu1);
+  stripLayout->addWidget(MainMenu2);
+  setMenuWidget(strip);
 }
 
 void TKavrin::MenuPopup() {
@@ -869,10 +878,8 @@ void TKavrin::StartSetup() {
     for (QAction *action : PlayActions) action->setEnabled(true);
   }
   abort->setEnabled(entering);
-  // The layout takes the other bar without deleting this one.
   MainMenu1->setVisible(!entering);
   MainMenu2->setVisible(entering);
-  layout()->setMenuBar(entering ? MainMenu2 : MainMenu1);
   if (entering) {
     // 2.
     StopThinking();

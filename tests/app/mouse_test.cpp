@@ -333,6 +333,62 @@ TEST_F(BoardMouse, ANewPositionWhileAPieceIsInTheHandPutsItBack) {
 }
 
 // Keeps what the screen shows: every copy of the board picture to the screen, in turn.
+// Setup mode: the same gestures edit the position freely, and nothing is handed over.
+TEST_F(BoardMouse, SetupModeEditsFreely) {
+  board.SetSetupMode(true);
+  board.SetSetupPiece(QUILLON_QUEEN, QUILLON_BLACK);
+  Press(board, Centre(board, "e4"));
+  Release(board, Centre(board, "e4"));
+  EXPECT_EQ(board.Cell({5, 4}), (TPiece{QUILLON_QUEEN, QUILLON_BLACK}));
+
+  board.SetSetupPiece(QUILLON_PAWN, QUILLON_WHITE);
+  Press(board, Centre(board, "a4"));
+  Release(board, Centre(board, "a4"));
+  EXPECT_EQ(board.Cell({1, 4}), (TPiece{QUILLON_PAWN, QUILLON_WHITE}));
+  const TPiece a1 = board.Cell({1, 1});
+  Press(board, Centre(board, "a3"));  // empty: a pawn there is fine
+  Release(board, Centre(board, "a3"));
+  board.LiftPiece({1, 3});
+  board.LiftPiece({1, 1});
+  Press(board, Centre(board, "a1"));  // no pawn on the first rank
+  Release(board, Centre(board, "a1"));
+  EXPECT_EQ(board.Cell({1, 1}).piece, QUILLON_EMPTY);
+  board.PlacePiece({1, 1}, a1);
+
+  // The right button removes anything but a king.
+  Press(board, Centre(board, "e1"), Qt::RightButton);
+  Release(board, Centre(board, "e1"), Qt::RightButton);
+  EXPECT_EQ(board.Cell({5, 1}).piece, QUILLON_KING);
+  Press(board, Centre(board, "d1"), Qt::RightButton);
+  Release(board, Centre(board, "d1"), Qt::RightButton);
+  EXPECT_EQ(board.Cell({4, 1}).piece, QUILLON_EMPTY);
+
+  // Dragging: no legality; onto a king or off the board the rules of setup apply.
+  DragMove(board, {2, 1}, {5, 5});  // the knight to e5
+  EXPECT_EQ(board.Cell({5, 5}), (TPiece{QUILLON_KNIGHT, QUILLON_WHITE}));
+  EXPECT_EQ(board.Cell({2, 1}).piece, QUILLON_EMPTY);
+  DragMove(board, {5, 5}, {5, 8});  // onto the other king: back to e5
+  EXPECT_EQ(board.Cell({5, 5}), (TPiece{QUILLON_KNIGHT, QUILLON_WHITE}));
+  EXPECT_EQ(board.Cell({5, 8}).piece, QUILLON_KING);
+  const QPoint outside(-300, -300);
+  Press(board, Centre(board, "h1"));
+  DragTo(board, outside);
+  Release(board, outside);
+  EXPECT_EQ(board.Cell({8, 1}).piece, QUILLON_EMPTY);  // a rook dragged off leaves the board
+  Press(board, Centre(board, "e1"));
+  DragTo(board, outside);
+  Release(board, outside);
+  EXPECT_EQ(board.Cell({5, 1}).piece, QUILLON_KING);  // a king comes back
+  EXPECT_TRUE(handedOver.empty());
+  EXPECT_EQ(beeps, 0);
+
+  // Cursors: a piece 101, an empty square 104.
+  Hover(board, Centre(board, "e5"));
+  EXPECT_EQ(BoardCursor(board), platform::CursorHand);
+  Hover(board, Centre(board, "c4"));
+  EXPECT_EQ(BoardCursor(board), platform::CursorCross);
+}
+
 class ScreenBoard : public TPaBoard {
  public:
   QImage screen;
