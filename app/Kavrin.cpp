@@ -37,6 +37,7 @@
 #include "GameFile.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "PromoteDlg.h"
 #include "TimeCtrl.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
@@ -244,6 +245,7 @@ void TKavrin::FormCreate() {
   Board = new TPaBoard(Frame);
   Board->setObjectName("Board");
   connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
+  connect(Board, &TPaBoard::MouseUp, this, [this] { AcceptHuman(Board->ChosenMove()); });
   middle->addWidget(Frame, 1);
 
   auto *statbar = Panel(central, "Statbar");
@@ -321,8 +323,8 @@ void TKavrin::BuildToolBar(QFrame *panel) {
   };
   connect(button("SpeedButton1", "Open file", QStyle::SP_DialogOpenButton), &QToolButton::clicked, this,
           &TKavrin::Open1Click);
-  // The promotion chooser it shows comes with the mouse input.
-  button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView)->setEnabled(false);
+  connect(button("SpeedButton2", "Library", QStyle::SP_FileDialogContentsView), &QToolButton::clicked, this,
+          &TKavrin::SpeedButton2Click);
   connect(button("SpeedButton3", "Setup board", QStyle::SP_FileDialogDetailedView), &QToolButton::clicked, this,
           &TKavrin::StartSetup);
   connect(button("SpeedButton4", "Time settings", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
@@ -550,7 +552,6 @@ void TKavrin::BuildMenus() {
 
   for (QMenu *menu : MainMenu1->findChildren<QMenu *>())
     connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
-  setMenuBar(MainMenu1);
 
   BuildSetupMenu();
 }
@@ -619,6 +620,16 @@ void TKavrin::BuildSetupMenu() {
   help->setObjectName("Help2");
   connect(help, &QAction::triggered, this, &TKavrin::HelpIndex1Click);
   MainMenu2->hide();
+
+  // Both bars sit in one strip at the top, one of them shown at a time.
+  auto *strip = new QWidget(this);
+  strip->setObjectName("MenuStrip");
+  auto *stripLayout = new QVBoxLayout(strip);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  stripLayout->setSpacing(0);
+  stripLayout->addWidget(MainMenu1);
+  stripLayout->addWidget(MainMenu2);
+  setMenuWidget(strip);
 }
 
 void TKavrin::MenuPopup() {
@@ -867,10 +878,8 @@ void TKavrin::StartSetup() {
     for (QAction *action : PlayActions) action->setEnabled(true);
   }
   abort->setEnabled(entering);
-  // The layout takes the other bar without deleting this one.
   MainMenu1->setVisible(!entering);
   MainMenu2->setVisible(entering);
-  layout()->setMenuBar(entering ? MainMenu2 : MainMenu1);
   if (entering) {
     // 2.
     StopThinking();
@@ -921,6 +930,12 @@ void TKavrin::Button1Click() {
   Button1->setText(white ? "White" : "Black");
   SetupPanel->update();
   for (QWidget *box : SetupPanel->findChildren<QWidget *>()) box->update();
+}
+
+void TKavrin::SpeedButton2Click() {
+  // The chooser only shows the pieces here; what is chosen changes nothing.
+  TPromote chooser(this);
+  chooser.exec();
 }
 
 void TKavrin::Exit1Click() { close(); }

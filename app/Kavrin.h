@@ -67,6 +67,7 @@ class TKavrin : public QMainWindow {
   void About1Click();
   void HelpIndex1Click();
   void Exit1Click();
+  void SpeedButton2Click();
 
   // Move list and read-outs.
   void Open1Click();

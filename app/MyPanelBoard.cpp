@@ -1,6 +1,7 @@
 #include "MyPanelBoard.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -9,6 +10,8 @@
 
 #include "Config.h"
 #include "PieceSets.h"
+#include "PromoteDlg.h"
+#include "platform/Cursors.h"
 #include "platform/System.h"
 
 namespace {
@@ -33,6 +36,8 @@ TPaBoard::TPaBoard(QWidget *parent) : QWidget(parent) {
   // Every pixel comes from the board picture: no background is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
+  // The cursor follows the pointer also while no button is down.
+  setMouseTracking(true);
   ResizeBuffers();
 }
 
@@ -50,6 +55,8 @@ void TPaBoard::ResizeBuffers() {
 int TPaBoard::BoardPixelSize() const { return 8 * SquareSize; }
 
 void TPaBoard::ReloadPosition() {
+  // A piece still in the hand goes back first: the new position replaces it.
+  if (m_draggedPiece.piece != 0) EndDrag(m_dragOrigin);
   GetBoard(m_cells);
   PrepareLegalMoves();
   DrawBoardPicture();
@@ -64,8 +71,10 @@ void TPaBoard::PrepareLegalMoves() {
 
 void TPaBoard::ShowMove(const MoveRecord &move) {
   if (move.piece == 0) return;
+  // A move played for the user while a piece is in the hand (the Think command
+  // twice): the piece goes back, so that the cells are the position the move starts from.
+  if (m_draggedPiece.piece != 0) EndDrag(m_dragOrigin);
   const TSquare from{move.fromFile, move.fromRank}, to{move.toFile, move.toRank};
-  const TSquare extra1{move.extra1File, move.extra1Rank}, extra2{move.extra2File, move.extra2Rank};
 
   // Step 1. The moving piece.
   if (Config.AnimateMoves == 0)
@@ -74,6 +83,13 @@ void TPaBoard::ShowMove(const MoveRecord &move) {
     SlideMove(move.piece, from, to);
 
   // Step 2. What else the move changes.
+  ShowSecondPiece(move);
+  // The promotion's new piece, in the colour of the pawn.
+  if (move.special == 3 && IsSquare(to)) PlacePiece(to, {move.piece, Cell(to).colour});
+}
+
+void TPaBoard::ShowSecondPiece(const MoveRecord &move) {
+  const TSquare extra1{move.extra1File, move.extra1Rank}, extra2{move.extra2File, move.extra2Rank};
   switch (move.special) {
     case 1:  // en passant: the pawn taken
       LiftPiece(extra1);
@@ -83,9 +99,6 @@ void TPaBoard::ShowMove(const MoveRecord &move) {
         PlacePiece(extra2, LiftPiece(extra1));
       else
         SlideMove(QUILLON_ROOK, extra1, extra2);
-      break;
-    case 3:  // promotion: the new piece, in the colour of the pawn
-      if (IsSquare(to)) PlacePiece(to, {move.piece, Cell(to).colour});
       break;
     default:
       break;
@@ -105,9 +118,9 @@ void TPaBoard::SlideMove(int pieceCode, TSquare from, TSquare to) {
   int dy = Step(origin.top(), target.top());
 
   // Step 3. The piece leaves its square and becomes the dragged piece.
-  const TPiece piece = LiftPiece(from);
+  const TPiece piece = LiftPiece(from, false);
   m_draggedPiece = piece;
-  StartDragImage(at);
+  StartDragImage(at, origin);
 
   // Step 4. Frame by frame; a knight (not a pawn promoting to one) goes
   // vertically first, then horizontally.
@@ -131,18 +144,18 @@ void TPaBoard::SlideMove(int pieceCode, TSquare from, TSquare to) {
   PlacePiece(to, piece);
 }
 
-void TPaBoard::PlacePiece(TSquare square, TPiece piece) {
+void TPaBoard::PlacePiece(TSquare square, TPiece piece, bool toScreen) {
   if (!IsSquare(square)) return;
   m_cells[CellIndex(square)] = piece.piece;
   m_cells[CellIndex(square) + 1] = piece.colour;
-  DrawSquare(square, true);
+  DrawSquare(square, toScreen);
 }
 
-TPiece TPaBoard::LiftPiece(TSquare square) {
+TPiece TPaBoard::LiftPiece(TSquare square, bool toScreen) {
   if (!IsSquare(square)) return {};
   const TPiece piece = Cell(square);
   m_cells[CellIndex(square)] = 0;
-  DrawSquare(square, true);
+  DrawSquare(square, toScreen);
   return piece;
 }
 
@@ -201,10 +214,10 @@ QRect TPaBoard::DragRectAt(QPoint centre) const {
   return {centre.x() - s / 2 + 2, centre.y() - s / 2 + 2, s - 4, s - 4};
 }
 
-void TPaBoard::StartDragImage(QPoint centre) {
+void TPaBoard::StartDragImage(QPoint centre, const QRect &uncovered) {
   m_dragRect = DragRectAt(centre);
   DrawDraggedPiece();
-  CopyToScreen(m_dragRect);
+  CopyToScreen(uncovered.isEmpty() ? m_dragRect : m_dragRect.united(uncovered));
 }
 
 void TPaBoard::MoveDragImage(QPoint centre, bool withPiece) {
@@ -267,6 +280,200 @@ void TPaBoard::CopyToScreen(const QRect &rect) {
   m_copyOnly = true;
   repaint(rect);
   m_copyOnly = false;
+}
+
+// Mouse input
+
+bool TPaBoard::FindLegalMove(TFindMode mode, TSquare square) {
+  const MoveRecord *move = LookUpLegalMove(mode, square);
+  if (!move) return false;
+  m_chosenMove = *move;
+  return true;
+}
+
+const MoveRecord *TPaBoard::LookUpLegalMove(TFindMode mode, TSquare square) const {
+  if (!IsSquare(square)) return nullptr;
+  for (const MoveRecord &move : m_legalMoves) {
+    if (move.piece == 0) break;
+    if (mode == TFindMode::From) {
+      if (TSquare{move.fromFile, move.fromRank} == square) return &move;
+    } else if (TSquare{move.fromFile, move.fromRank} == m_dragOrigin && TSquare{move.toFile, move.toRank} == square) {
+      return &move;
+    }
+  }
+  return nullptr;
+}
+
+int TPaBoard::HoverCursor(TSquare square) const {
+  if (!m_enabled) return platform::CursorQuery;
+  return LookUpLegalMove(TFindMode::From, square) ? platform::CursorHand : platform::CursorDefault;
+}
+
+void TPaBoard::SetCursorNumber(int number) {
+  if (number == platform::CursorDefault)
+    unsetCursor();
+  else
+    setCursor(platform::Cursor(number));
+}
+
+void TPaBoard::mousePressEvent(QMouseEvent *event) {
+  if (m_setupMode)
+    SetupMouseDown(event->button(), event->position().toPoint());
+  else
+    PlayMouseDown(event->button(), event->position().toPoint());
+}
+
+void TPaBoard::mouseMoveEvent(QMouseEvent *event) {
+  if (m_setupMode)
+    SetupMouseMove(event->position().toPoint());
+  else
+    PlayMouseMove(event->position().toPoint());
+}
+
+void TPaBoard::mouseReleaseEvent(QMouseEvent *event) {
+  if (m_setupMode)
+    SetupMouseUp(event->position().toPoint());
+  else
+    PlayMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void TPaBoard::PlayMouseDown(Qt::MouseButton button, QPoint point) {
+  if (!m_enabled || m_draggedPiece.piece != 0 || button != Qt::LeftButton) return;
+  const TSquare square = SquareAt(point);
+  if (Cell(square).piece == 0) return;  // no square, or an empty one
+  if (!FindLegalMove(TFindMode::From, square)) {
+    platform::DefaultBeep();
+    return;
+  }
+  BeginDrag(square, point);
+}
+
+void TPaBoard::PlayMouseMove(QPoint point) {
+  const TSquare square = SquareAt(point);
+  if (m_draggedPiece.piece == 0) {
+    SetCursorNumber(HoverCursor(square));
+    return;
+  }
+  MoveDragImage(point, true);
+  const bool droppable = square == m_dragOrigin || LookUpLegalMove(TFindMode::To, square);
+  platform::SetScreenCursor(droppable ? platform::CursorDrag : platform::CursorNoDrop);
+}
+
+void TPaBoard::PlayMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point) {
+  // Any button drops the piece, wherever the pointer is.
+  if (m_draggedPiece.piece == 0) return;
+  const TSquare target = SquareAt(point);
+  const TSquare origin = m_dragOrigin;
+  if (FindLegalMove(TFindMode::To, target)) {
+    const TPiece covered = EndDrag(target);
+    if (CompleteMove()) {
+      emit MouseUp(button, shift, point);
+    } else {
+      // No promotion piece chosen: the move is not made, board and engine stay as they were.
+      PlacePiece(origin, LiftPiece(target, false), false);
+      PlacePiece(target, covered, false);
+      CopyToScreen(SquareRect(origin).united(SquareRect(target)));
+    }
+  } else {
+    EndDrag(origin);
+  }
+  SetCursorNumber(HoverCursor(SquareAt(point)));
+}
+
+void TPaBoard::BeginDrag(TSquare origin, QPoint point) {
+  m_dragOrigin = origin;
+  platform::SetScreenCursor(platform::CursorDrag);
+  // The release must come here even when it happens outside the board.
+  grabMouse();
+  m_draggedPiece = LiftPiece(origin, false);
+  StartDragImage(point, SquareRect(origin));
+}
+
+TPiece TPaBoard::EndDrag(TSquare square) {
+  // The dragged image leaves the picture and the piece lands on its square in
+  // the same copy to the screen: no frame shows the board without it.
+  const QRect shown = m_dragRect;
+  RestoreSaveUnder();
+  m_dragShown = false;
+  const TPiece piece = m_draggedPiece;
+  m_draggedPiece = {};
+  if (mouseGrabber() == this) releaseMouse();
+  platform::SetScreenCursor(platform::CursorDefault);
+  const TPiece covered = Cell(square);
+  PlacePiece(square, piece, false);
+  CopyToScreen(shown.united(SquareRect(square)));
+  return covered;
+}
+
+bool TPaBoard::CompleteMove() {
+  const TSquare to{m_chosenMove.toFile, m_chosenMove.toRank};
+  if (m_chosenMove.special != 3) {
+    ShowSecondPiece(m_chosenMove);
+    return true;
+  }
+  // A promotion: the chooser is asked, on top of the board, which piece the pawn becomes.
+  int choice = TPromote::NoPromotion;
+  {
+    TPromote chooser(this);
+    choice = chooser.exec();
+  }
+  if (choice < QUILLON_QUEEN || choice > QUILLON_KNIGHT) return false;
+  m_chosenMove.piece = static_cast<uint8_t>(choice);
+  PlacePiece(to, {m_chosenMove.piece, Cell(to).colour});
+  return true;
+}
+
+// Setup mode
+
+namespace {
+bool OnEdgeRank(TSquare square) { return square.rank == 1 || square.rank == 8; }
+}  // namespace
+
+void TPaBoard::SetupMouseDown(Qt::MouseButton button, QPoint point) {
+  if (!m_enabled || m_draggedPiece.piece != 0) return;
+  const TSquare square = SquareAt(point);
+  if (!IsSquare(square)) return;
+  const TPiece piece = Cell(square);
+  if (button == Qt::LeftButton) {
+    if (piece.piece != QUILLON_EMPTY) {
+      BeginDrag(square, point);  // no legality in setup mode
+    } else if (!(m_setupPiece == QUILLON_PAWN && OnEdgeRank(square))) {
+      PlacePiece(square, {static_cast<uint8_t>(m_setupPiece), m_setupColour});
+    }
+  } else if (button == Qt::RightButton && piece.piece != QUILLON_EMPTY && piece.piece != QUILLON_KING) {
+    LiftPiece(square);
+  }
+}
+
+void TPaBoard::SetupMouseMove(QPoint point) {
+  if (m_draggedPiece.piece != 0) {
+    MoveDragImage(point, true);
+    return;
+  }
+  const TSquare square = SquareAt(point);
+  if (!m_enabled)
+    SetCursorNumber(platform::CursorQuery);
+  else if (!IsSquare(square))
+    SetCursorNumber(platform::CursorDefault);
+  else
+    SetCursorNumber(Cell(square).piece != QUILLON_EMPTY ? platform::CursorHand : platform::CursorCross);
+}
+
+void TPaBoard::SetupMouseUp(QPoint point) {
+  if (m_draggedPiece.piece == 0) return;
+  const TPiece piece = m_draggedPiece;
+  const TSquare target = SquareAt(point);
+  const TSquare origin = m_dragOrigin;
+  if (!IsSquare(target)) {
+    // Off the board: a king comes back, anything else leaves the board.
+    EndDrag(origin);
+    if (piece.piece != QUILLON_KING) LiftPiece(origin);
+  } else if (Cell(target).piece == QUILLON_KING || (piece.piece == QUILLON_PAWN && OnEdgeRank(target))) {
+    EndDrag(origin);
+  } else {
+    EndDrag(target);
+  }
+  SetupMouseMove(point);
 }
 
 void TPaBoard::ClearSetupBoard() {

@@ -39,6 +39,10 @@ QColor ColorFromRef(uint32_t color);
 // Room of the legal-move list: every legal move of a position and the closing zero record.
 constexpr int LegalMoveRoom = 450;
 
+// How FindLegalMove matches a square: as the origin of a move, or as the
+// destination of a move from the drag origin.
+enum class TFindMode { From, To };
+
 class TPaBoard : public QWidget {
   Q_OBJECT
 
@@ -62,10 +66,11 @@ class TPaBoard : public QWidget {
   // knight that is not a promotion) goes vertically first.
   void SlideMove(int pieceCode, TSquare from, TSquare to);
 
-  // Puts `piece` on `square` and redraws the square on the screen.
-  void PlacePiece(TSquare square, TPiece piece);
-  // Takes the piece off `square` (the colour byte stays) and redraws the square on the screen.
-  TPiece LiftPiece(TSquare square);
+  // Puts `piece` on `square` and redraws the square (on the screen too, unless
+  // a caller shows several changes at once).
+  void PlacePiece(TSquare square, TPiece piece, bool toScreen = true);
+  // Takes the piece off `square` (the colour byte stays) and redraws the square.
+  TPiece LiftPiece(TSquare square, bool toScreen = true);
   // Redraws one square into the board picture and, when `toScreen`, onto the screen.
   void DrawSquare(TSquare square, bool toScreen);
 
@@ -80,10 +85,16 @@ class TPaBoard : public QWidget {
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool Enabled() const { return m_enabled; }
 
+  // The first legal move that starts on `square` (From), or that goes from the
+  // drag origin to `square` (To), becomes the chosen move; false when there is
+  // none, and the chosen move stays as it was.
+  bool FindLegalMove(TFindMode mode, TSquare square);
+
   TPiece Cell(TSquare square) const;
   const MoveRecord *LegalMoves() const { return m_legalMoves.data(); }
   const MoveRecord &ChosenMove() const { return m_chosenMove; }
   TPiece DraggedPiece() const { return m_draggedPiece; }
+  TSquare DragOrigin() const { return m_dragOrigin; }
   const QImage &BoardPicture() const { return m_boardPicture; }
 
   // Setup mode: the position is edited freely and handed to the engine whole.
@@ -105,18 +116,56 @@ class TPaBoard : public QWidget {
     m_setupColour = colour;
   }
 
+ signals:
+  // The user has dropped a legal move and the board shows it complete; the
+  // chosen move holds it. Fired with the button, the shift state and the
+  // point of the release that dropped it.
+  void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point);
+
  protected:
   void paintEvent(QPaintEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+  // The extras of the chosen move once its piece stands on the destination:
+  // the pawn taken en passant, the castling rook, the promotion piece from the
+  // chooser. False when the chooser was cancelled: the move is not made.
+  bool CompleteMove();
 
   // Drag drawing, shared by sliding and by dragging with the mouse. The
   // dragged piece is drawn into the board picture, the pixels it covers kept
-  // in the save-under picture.
-  void StartDragImage(QPoint centre);
+  // in the save-under picture. `uncovered`, the square the piece left, goes
+  // to the screen in the same copy, so the piece is never seen twice or not at all.
+  void StartDragImage(QPoint centre, const QRect &uncovered = QRect());
   virtual void MoveDragImage(QPoint centre, bool withPiece);
   QRect DragRectAt(QPoint centre) const;
 
  private:
+  // Play mode: only pieces with a legal move are lifted, only legal drops are
+  // played. Setup mode edits positions with handlers of its own.
+  void PlayMouseDown(Qt::MouseButton button, QPoint point);
+  void PlayMouseMove(QPoint point);
+  void PlayMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point);
+  // Setup mode: the same gestures edit the position freely.
+  void SetupMouseDown(Qt::MouseButton button, QPoint point);
+  void SetupMouseMove(QPoint point);
+  void SetupMouseUp(QPoint point);
+
+  const MoveRecord *LookUpLegalMove(TFindMode mode, TSquare square) const;
+  // The panel's cursor over `square` while nothing is dragged.
+  int HoverCursor(TSquare square) const;
+  void SetCursorNumber(int number);
+  // Lifts the piece on `origin` as the dragged piece, drawn centred on `point`;
+  // the mouse is grabbed until the drop.
+  void BeginDrag(TSquare origin, QPoint point);
+  // Ends the drag: the dragged piece stands on `square` (the drop or the
+  // origin), shown in one copy to the screen; gives what stood there before.
+  TPiece EndDrag(TSquare square);
+  // The pawn taken en passant and the castling rook, as they follow the moving piece.
+  void ShowSecondPiece(const MoveRecord &move);
+
   // Fills the board picture with all 64 squares, the dragged piece on top.
   void DrawBoardPicture();
   void PaintSquare(QPainter &painter, TSquare square);

@@ -383,10 +383,32 @@ TEST_F(MainWindow, SetupAcceptsAPositionWithBlackToMove) {
   EXPECT_EQ(window->Board->SetupPiece(), QUILLON_PAWN);  // the pawn box is the sunken one
 
   window->findChild<QAction *>("Clearboard1")->trigger();
-  window->Board->PlacePiece({4, 4}, {QUILLON_QUEEN, QUILLON_WHITE});   // d4
-  window->Board->PlacePiece({1, 7}, {QUILLON_PAWN, QUILLON_BLACK});    // a7
-  window->Board->LiftPiece({4, 4});
-  window->Board->PlacePiece({3, 3}, {QUILLON_KNIGHT, QUILLON_WHITE});  // c3
+  // With the mouse: a white queen on d4 from its box, taken off again with
+  // the right button; a black pawn on a7; a white knight placed on b1 and
+  // dragged to c3.
+  TPaBoard *board = window->Board;
+  const auto at = [board](uint8_t file, uint8_t rank) { return board->SquareRect({file, rank}).center(); };
+  const auto click = [board](QPoint point, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(board, button, Qt::NoModifier, point);
+    QTest::mouseRelease(board, button, Qt::NoModifier, point);
+  };
+  QTest::mouseClick(window->findChild<QWidget *>("PaintBox1"), Qt::LeftButton);
+  EXPECT_EQ(board->SetupPiece(), QUILLON_QUEEN);
+  click(at(4, 4));
+  EXPECT_EQ(board->Cell({4, 4}), (TPiece{QUILLON_QUEEN, QUILLON_WHITE}));
+  click(at(4, 4), Qt::RightButton);
+  QTest::mouseClick(window->findChild<QWidget *>("PaintBox5"), Qt::LeftButton);
+  window->findChild<QPushButton *>("Button1")->click();  // black
+  click(at(1, 7));
+  window->findChild<QPushButton *>("Button1")->click();  // white again
+  QTest::mouseClick(window->findChild<QWidget *>("PaintBox4"), Qt::LeftButton);
+  click(at(2, 1));
+  QTest::mousePress(board, Qt::LeftButton, Qt::NoModifier, at(2, 1));
+  QTest::mouseMove(board, at(3, 2));
+  QTest::mouseMove(board, at(3, 3));
+  QTest::mouseRelease(board, Qt::LeftButton, Qt::NoModifier, at(3, 3));
+  QDir().mkpath(QStringLiteral(KAVRIN_SCREENSHOTS));
+  EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(KAVRIN_SCREENSHOTS)).filePath("setup-mode.png")));
   window->findChild<QAction *>("OKBlacktomove1")->trigger();
 
   EXPECT_EQ(window->windowTitle(), "Kavrin");
