@@ -23,6 +23,7 @@
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "app_support.h"
+#include "wait_support.h"
 #include "chs_fixtures.h"
 #include "dialog_support.h"
 #include "TimeCtrl.h"
@@ -43,17 +44,6 @@ MoveRecord Move(const char *text) {
   EXPECT_EQ(GetValidMoves(&pattern, moves, 1), QUILLON_OK) << text;
   EXPECT_NE(moves[0].piece, 0) << text << " is not legal here";
   return moves[0];
-}
-
-// Lets the event loop run until `done` holds or the time is up.
-bool WaitFor(const std::function<bool()> &done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QTest::qWait(10);
-  }
-  return true;
 }
 
 struct ReadoutCase {

@@ -30,6 +30,7 @@
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "app_support.h"
+#include "wait_support.h"
 #include "fen.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
@@ -639,17 +640,6 @@ TEST_F(PromoteDialog, BoxesShowTheirPieceCentredInTheColourToMove) {
       EXPECT_EQ(shown.pixel(79, 79), qRgb(0, 0, 0));
     }
   }
-}
-
-// Lets the event loop run until `done` holds or the time is up.
-bool WaitFor(const std::function<bool()> &done, int milliseconds = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QTest::qWait(5);
-  }
-  return true;
 }
 
 class WindowMouse : public ::testing::Test {
