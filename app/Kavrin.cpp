@@ -550,8 +550,7 @@ void TKavrin::BuildMenus() {
   help->addSeparator();
   connect(item(help, "About1", "&About..."), &QAction::triggered, this, &TKavrin::About1Click);
 
-  for (QMenu *menu : MainMenu1->findChildren<QMenu *>())
-    connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
+  for (QMenu *menu : MainMenu1->findChildren<QMenu *>()) connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
 
   BuildSetupMenu();
 }
@@ -642,10 +641,14 @@ void TKavrin::MenuPopup() {
 
 bool TKavrin::IsComputerTurn() const {
   switch (GameMode) {
-    case ModeKavrinBlack: return TurnSide == 1;
-    case ModeKavrinWhite: return TurnSide == 0;
-    case ModeDemo: return true;
-    default: return false;
+    case ModeKavrinBlack:
+      return TurnSide == 1;
+    case ModeKavrinWhite:
+      return TurnSide == 0;
+    case ModeDemo:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -653,12 +656,19 @@ void TKavrin::StartEngineThread() {
   ThreadFinished = 0;
   ++SearchesStarted;
   // Detached: the window watches ThreadFinished, and StopThinking waits for it.
-  std::thread([this] {
+  std::thread([] {
     uint8_t status = 0;
     Think(INT32_MAX, &status);
     ThreadFinished = 1;
     // The idle pass plays the move as soon as the window thread gets to it.
-    QMetaObject::invokeMethod(this, &TKavrin::AppIdle, Qt::QueuedConnection);
+    // The call goes through the application, which outlives every window:
+    // the window may be gone by the time the window thread runs it.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          if (Kavrin) Kavrin->AppIdle();
+        },
+        Qt::QueuedConnection);
   }).detach();
 }
 
@@ -939,7 +949,6 @@ void TKavrin::SpeedButton2Click() {
 }
 
 void TKavrin::Exit1Click() { close(); }
-
 
 void TKavrin::FormResize() {
   const int size = Board->BoardPixelSize();
