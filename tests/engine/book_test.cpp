@@ -206,7 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"KnownOnlyFirst", "e2e4 ?e7e5 g1f3\n", "known only but listed first"},
                     Refusal{"CandidateAfterKnownOnly", "e2e4 e7e5 g1f3\ne2e4 ?c7c5 g1f3\ne2e4 d7d5 e4d5\n",
                             "line 3: candidate d7d5"},
-                    Refusal{"TooLarge", ManyLines(), "more than 32000"}),
+                    Refusal{"TooLarge", ManyLines(), "more than 32000"},
+                    // A queen-and-bishop middlegame with 64 moves or more: the last one's index is 63.
+                    Refusal{"IndexAboveSixtyTwo",
+                            "d2d3 a7a5 g2g3 g8h6 c1f4 f7f5 c2c3 g7g6 d3d4 e7e5 d4e5 h6g4 f4d2 g4e3 e5e6 f8b4 g1f3 "
+                            "b4c5 f2e3 b8c6 f1g2 d7e6 f3g5 b7b6 d1c2 c8a6 e3e4 d8d3 g5f3 e8e7 f3g5 h7h6 c2d1 a5a4 "
+                            "d2f4 d3g3 e1f1 h6g5 d1b3 e7d7\n",
+                            "line 1: move e7d7 has index"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 }  // namespace
