@@ -21,7 +21,8 @@ int main(int argc, char *argv[]) {
   LoadPieceImages();
   // Installed help pages win over the copy built into the program.
   const QString help = platform::FindDataFile(QStringLiteral("kavrin.html"));
-  platform::SetHelpFile(help.isEmpty() ? QStringLiteral("qrc:/help/kavrin.html") : QUrl::fromLocalFile(help).toString());
+  platform::SetHelpFile(help.isEmpty() ? QStringLiteral("qrc:/help/kavrin.html")
+                                       : QUrl::fromLocalFile(help).toString());
 
   int result = 0;
   {

@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-Q_LOGGING_CATEGORY(lcPaths, "kavrin.paths")
+Q_LOGGING_CATEGORY(lcPaths, "kavrin.paths", QtWarningMsg)
 
 QString ProgramSubfolder(QStandardPaths::StandardLocation location) {
   return QDir(QStandardPaths::writableLocation(location)).filePath(QString::fromLatin1(ProgramFolderName));
@@ -18,11 +18,19 @@ QString ProgramSubfolder(QStandardPaths::StandardLocation location) {
 
 bool IsBareName(const QString &name) { return !name.isEmpty() && QFileInfo(name).fileName() == name; }
 
+// A folder whose mode lets nobody write counts as read-only even for the
+// superuser, who could write it anyway: it was made read-only on purpose.
+bool IsWritableFolder(const QString &path) {
+  const QFileInfo folder(path);
+  return folder.isDir() && folder.isWritable() &&
+         (folder.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
 }  // namespace
 
 QString SettingsFile(const QString &besideProgram) {
   const QFileInfo beside(besideProgram);
-  if (QFileInfo(beside.absolutePath()).isWritable()) {
+  if (IsWritableFolder(beside.absolutePath())) {
     qCDebug(lcPaths) << "settings:" << besideProgram;
     return besideProgram;
   }

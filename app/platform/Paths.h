@@ -18,9 +18,10 @@ namespace platform {
 // The name of the program's folders under the desktop's configuration and data folders.
 inline constexpr char ProgramFolderName[] = "kavrin";
 
-// The settings file: `besideProgram` when its folder can be written, else a
-// file of the same name in the user's configuration folder, which is created
-// so that saving can succeed.
+// The settings file: `besideProgram` when its folder can be written (and its
+// mode does not mark it read-only), else a file of the same name in the user's
+// configuration folder, which is created so that saving can succeed. Where
+// neither can be written, saving fails and says so.
 QString SettingsFile(const QString &besideProgram);
 
 // The user's data folder (~/.local/share/kavrin), whether it exists or not.
