@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QIcon>
-#include <QUrl>
 
 #include "Config.h"
 #include "Kavrin.h"
@@ -19,10 +18,7 @@ int main(int argc, char *argv[]) {
   // Settings and pieces come first: the windows are built to their size and colours.
   LoadConfig();
   LoadPieceImages();
-  // Installed help pages win over the copy built into the program.
-  const QString help = platform::FindDataFile(QStringLiteral("kavrin.html"));
-  platform::SetHelpFile(help.isEmpty() ? QStringLiteral("qrc:/help/kavrin.html")
-                                       : QUrl::fromLocalFile(help).toString());
+  platform::SetHelpFile(platform::DefaultHelpFile());
 
   int result = 0;
   {

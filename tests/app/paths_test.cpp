@@ -8,11 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
 #include <cstring>
 
 #include "Config.h"
+#include "Kavrin.h"
+#include "PieceSets.h"
 #include "app_support.h"
+#include "platform/Help.h"
+#include "quillon.h"
 
 namespace {
 
@@ -158,6 +166,49 @@ TEST_F(DataFilesTest, ANameIsFoundInTheFirstFolderThatHoldsIt) {
 
   EXPECT_EQ(platform::DataFileNames({"*.pcs"}),
             QStringList({"Broken.pcs", "Installed.pcs", "installed.pcs", "Mine.pcs", "Shared.pcs", "Staunton64.pcs"}));
+}
+
+// The help pages and the debug test suite are found as the piece sets are.
+TEST_F(DataFilesTest, TheHelpPagesInstalledWinOverTheBuiltInCopy) {
+  EXPECT_EQ(platform::DefaultHelpFile(), "qrc:/help/kavrin.html");
+  Touch(m_first + "/kavrin.html");
+  QFile page(m_first + "/kavrin.html");
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<html><body><h1 id=\"context-503\">Installed pages</h1></body></html>");
+  page.close();
+  EXPECT_EQ(platform::DefaultHelpFile(), QUrl::fromLocalFile(m_first + "/kavrin.html").toString());
+
+  platform::SetHelpFile(platform::DefaultHelpFile());
+  platform::ShowHelp(503);
+  ASSERT_NE(platform::HelpWindow(), nullptr);
+  EXPECT_EQ(platform::HelpWindow()->source().toLocalFile(), m_first + "/kavrin.html");
+  EXPECT_TRUE(platform::HelpWindow()->toPlainText().contains("Installed pages"));
+  platform::HelpWindow()->close();
+  platform::SetHelpFile(QStringLiteral("qrc:/help/kavrin.html"));
+}
+
+TEST_F(DataFilesTest, TheFirstDebugButtonOpensTheSuiteOfTheUsersDataFolder) {
+  Touch(m_user + "/kavrin-suite.txt");
+  QFile suite(m_user + "/kavrin-suite.txt");
+  ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+  suite.write("svfe 4k3/8/8/8/8/8/4P3/4K3 b\nsrch mine00001 a pawn ending\n");
+  suite.close();
+
+  std::memset(&Config, 0, sizeof(Config));
+  ApplyConfigDefaults(Config);
+  LoadPieceImages();
+  SetConfigPath(m_dir.filePath("kavrin.cfg"));
+  MessageLog messages;
+  {
+    TKavrin window;
+    window.show();
+    window.findChild<QToolButton *>("SpeedButton5")->click();
+    EXPECT_EQ(window.findChild<QLabel *>("LLimit")->text(), "mine00001");
+    EXPECT_EQ(GetPlayer(), 1);
+    window.StopThinking();
+  }
+  SetConfigPath(QString());
+  EXPECT_TRUE(messages.seen.empty());
 }
 
 }  // namespace
