@@ -26,11 +26,18 @@ bool IsWritableFolder(const QString &path) {
          (folder.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+// A program with the installation's data folder beside its bin/ is an installed
+// one: its folder belongs to the system's package manager even where it can be
+// written (by the superuser, or in a user's ~/.local), so nothing is left there.
+bool IsInstalledProgramFolder(const QString &path) {
+  return QFileInfo(QDir(path).filePath(QStringLiteral("../share/kavrin"))).isDir();
+}
+
 }  // namespace
 
 QString SettingsFile(const QString &besideProgram) {
   const QFileInfo beside(besideProgram);
-  if (IsWritableFolder(beside.absolutePath())) {
+  if (IsWritableFolder(beside.absolutePath()) && !IsInstalledProgramFolder(beside.absolutePath())) {
     qCDebug(lcPaths) << "settings:" << besideProgram;
     return besideProgram;
   }

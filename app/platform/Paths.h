@@ -1,7 +1,8 @@
 #pragma once
 
 // Where the program's files live. Beside the program when that folder can be
-// written (a build folder or a portable copy keeps everything together);
+// written and is not an installation's (a build folder or a portable copy
+// keeps everything together);
 // otherwise where a Linux desktop keeps them: the settings in the user's
 // configuration folder (~/.config/kavrin/), piece sets, the help and the debug
 // test suite in the user's data folder (~/.local/share/kavrin/, where a user
@@ -19,7 +20,8 @@ namespace platform {
 inline constexpr char ProgramFolderName[] = "kavrin";
 
 // The settings file: `besideProgram` when its folder can be written (and its
-// mode does not mark it read-only), else a file of the same name in the user's
+// mode does not mark it read-only) and is not an installation's bin/ (one with
+// share/kavrin beside it), else a file of the same name in the user's
 // configuration folder, which is created so that saving can succeed. Where
 // neither can be written, saving fails and says so.
 QString SettingsFile(const QString &besideProgram);

@@ -52,6 +52,7 @@ struct SettingsCase {
   const char *name;
   bool programFolderExists;
   bool programFolderWritable;
+  bool installed;  // share/kavrin lies beside the program's folder
   bool settingsBesideProgram;
 };
 
@@ -60,12 +61,13 @@ class SettingsFileTest : public ::testing::TestWithParam<SettingsCase> {
   QTemporaryDir m_dir;
 };
 
-TEST_P(SettingsFileTest, BesideTheProgramOnlyWhenItsFolderCanBeWritten) {
+TEST_P(SettingsFileTest, BesideTheProgramOnlyInAWritableFolderOfItsOwn) {
   const SettingsCase &c = GetParam();
   ASSERT_TRUE(m_dir.isValid());
   const ScopedEnvironment config("XDG_CONFIG_HOME", m_dir.filePath("config"));
   const QString program = m_dir.filePath("bin");
   if (c.programFolderExists) QDir().mkpath(program);
+  if (c.installed) QDir().mkpath(m_dir.filePath("share/kavrin"));
   std::unique_ptr<ReadOnlyFolder> readOnly;
   if (c.programFolderExists && !c.programFolderWritable) readOnly = std::make_unique<ReadOnlyFolder>(program);
 
@@ -90,9 +92,11 @@ TEST_P(SettingsFileTest, BesideTheProgramOnlyWhenItsFolderCanBeWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SettingsFileTest,
-                         ::testing::Values(SettingsCase{"WritableProgramFolder", true, true, true},
-                                           SettingsCase{"ReadOnlyProgramFolder", true, false, false},
-                                           SettingsCase{"MissingProgramFolder", false, false, false}),
+                         ::testing::Values(SettingsCase{"WritableProgramFolder", true, true, false, true},
+                                           SettingsCase{"ReadOnlyProgramFolder", true, false, false, false},
+                                           SettingsCase{"MissingProgramFolder", false, false, false, false},
+                                           SettingsCase{"WritableInstalledProgram", true, true, true, false},
+                                           SettingsCase{"ReadOnlyInstalledProgram", true, false, true, false}),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(SettingsFile, NeitherPlaceWritableStillReportsTheFailedSave) {
