@@ -2,8 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,6 +19,7 @@
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "platform/Help.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -223,12 +222,8 @@ void TChooseColorDlg::FormCreate() {
 }
 
 void TChooseColorDlg::FillFileList() {
-  // The piece sets live beside the program; a bare name is looked up there.
-  QDir folder(QCoreApplication::applicationDirPath());
-  folder.setNameFilters({QStringLiteral("*.pcs")});
-  folder.setFilter(QDir::Files);
-  folder.setSorting(QDir::Name | QDir::IgnoreCase);
-  FileListBox1->addItems(folder.entryList());
+  // The sets beside the program, the user's and the installed ones, each name once.
+  FileListBox1->addItems(platform::DataFileNames({QStringLiteral("*.pcs")}));
 }
 
 void TChooseColorDlg::SetTrackBars(uint32_t color) {

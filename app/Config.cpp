@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 
 TConfig Config;
 
@@ -52,7 +53,7 @@ QString ConfigPathFor(const QString &programPath) {
 
 QString ConfigPath() {
   if (!g_configPath.isEmpty()) return g_configPath;
-  return ConfigPathFor(QCoreApplication::applicationFilePath());
+  return platform::SettingsFile(ConfigPathFor(QCoreApplication::applicationFilePath()));
 }
 
 void SetConfigPath(const QString &path) { g_configPath = path; }

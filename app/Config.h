@@ -95,7 +95,9 @@ int64_t MoveMilliseconds(const TConfig &config);
 // in a dot and three characters has them replaced by "cfg" (CHESS.EXE gives
 // CHESS.cfg); any other name gets ".cfg" appended (kavrin gives kavrin.cfg).
 QString ConfigPathFor(const QString &programPath);
-// The settings file of this program (or the one set by SetConfigPath).
+// The settings file of this program: beside it, or in ~/.config/kavrin/ for an
+// installed program or an unwritable folder (platform::SettingsFile); or the
+// one set by SetConfigPath.
 QString ConfigPath();
 // Makes LoadConfig and SaveConfig use `path`; an empty path restores the default.
 void SetConfigPath(const QString &path);

@@ -41,6 +41,7 @@
 #include "TimeCtrl.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/System.h"
 
 std::atomic<uint8_t> ThreadFinished{1};
@@ -1049,7 +1050,8 @@ void TKavrin::LoadGameFile(const QString &path) {
 // The developer's position buttons. A position the engine refuses changes nothing.
 void TKavrin::SpeedButton5Click() {
   StopThinking();
-  const QString path = QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(TestSuiteFileName);
+  QString path = platform::FindDataFile(QString::fromLatin1(TestSuiteFileName));
+  if (path.isEmpty()) path = QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(TestSuiteFileName);
   if (!TestSuite.OpenTestSuite(QFile::encodeName(path).toStdString())) {
     TestSuite.CloseTestSuite();
     return;

@@ -7,6 +7,7 @@
 
 #include "Config.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 
 std::shared_ptr<const platform::Module> PieceModule = platform::Module::Program();
 std::array<QImage, PieceBitmapCount> PieceImages;
@@ -14,9 +15,11 @@ uint16_t SquareSize = 0;
 
 namespace {
 
+// A bare name is looked for wherever the look & feel dialog lists sets; one found
+// nowhere is tried beside the program, where its failure is reported.
 QString PieceSetPath(const QString &name) {
-  if (QFileInfo(name).fileName() == name) return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-  return name;
+  const QString found = platform::FindDataFile(name);
+  return found.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(name) : found;
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "Config.h"
 #include "Kavrin.h"
 #include "PieceSets.h"
 #include "platform/Help.h"
+#include "platform/Paths.h"
+#include "platform/Signals.h"
 
 int main(int argc, char *argv[]) {
   QApplication application(argc, argv);
+  // The desktop pairs the windows with the launcher and its icon through these.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kavrin.Kavrin"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kavrin.png")));
+  platform::CloseWindowsOnTermination();
+
   // Settings and pieces come first: the windows are built to their size and colours.
   LoadConfig();
   LoadPieceImages();
-  platform::SetHelpFile(QStringLiteral("qrc:/help/kavrin.html"));
+  platform::SetHelpFile(platform::DefaultHelpFile());
 
   int result = 0;
   {

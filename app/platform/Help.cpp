@@ -4,6 +4,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "Paths.h"
+
 namespace platform {
 namespace {
 
@@ -13,6 +15,11 @@ QPointer<QTextBrowser> g_window;
 }  // namespace
 
 void SetHelpFile(const QString &url) { g_helpFile = url; }
+
+QString DefaultHelpFile() {
+  const QString installed = FindDataFile(QStringLiteral("kavrin.html"));
+  return installed.isEmpty() ? QStringLiteral("qrc:/help/kavrin.html") : QUrl::fromLocalFile(installed).toString();
+}
 
 void ShowHelp(int context) {
   if (!g_window) {

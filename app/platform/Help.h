@@ -12,6 +12,10 @@ namespace platform {
 // The help file: a page whose sections carry the anchors "context-<n>".
 void SetHelpFile(const QString &url);
 
+// The help pages to use: kavrin.html where the data files are (an installed
+// copy, which may be newer), else the copy built into the program.
+QString DefaultHelpFile();
+
 // Shows the help window (one for the whole program) at context `context`.
 void ShowHelp(int context);
 

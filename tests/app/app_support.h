@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <vector>
 
 #include "platform/MessageBox.h"
@@ -24,4 +27,19 @@ class MessageLog {
 
  private:
   platform::MessageBoxHandler m_previous;
+};
+
+// Points an environment variable (one of the desktop's folders) elsewhere while it lives.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char *name, const QString &value) : m_name(name), m_old(qgetenv(name)) {
+    qputenv(name, QFile::encodeName(value));
+  }
+  ~ScopedEnvironment() { qputenv(m_name, m_old); }
+  ScopedEnvironment(const ScopedEnvironment &) = delete;
+  ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+ private:
+  const char *m_name;
+  QByteArray m_old;
 };

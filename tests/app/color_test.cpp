@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <cstring>
 
@@ -289,6 +290,50 @@ TEST_F(LookAndFeelTest, ADamagedSetFallsBackToTheBuiltInPieces) {
   EXPECT_EQ(SquareSize, 46);
   EXPECT_EQ(PieceImages, m_builtIn);
 }
+
+// A set the user dropped in ~/.local/share/kavrin, or one installed in a data
+// folder of the desktop, is listed beside the program's own (each name once) and
+// loads, now and at the next start.
+struct SetPlace {
+  const char *name;
+  const char *variable;  // the desktop's folder variable that leads to it
+};
+
+class SetElsewhereTest : public LookAndFeelTest, public ::testing::WithParamInterface<SetPlace> {};
+
+TEST_P(SetElsewhereTest, IsListedOnceAndLoads) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const ScopedEnvironment place(GetParam().variable, data.path());
+  ASSERT_TRUE(QDir().mkpath(data.filePath("kavrin")));
+  ASSERT_TRUE(QFile::copy(KAVRIN_LARGE_SET, data.filePath("kavrin/Dropped.pcs")));
+  ASSERT_TRUE(QFile::copy(KAVRIN_LARGE_SET, data.filePath("kavrin/Staunton64.pcs")));
+
+  MessageLog messages;
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              ClickTab(Child<QTabWidget>(dialog, "TabbedNotebook1"), QStringLiteral("pieces"));
+              auto *list = Child<QListWidget>(dialog, "FileListBox1");
+              QStringList sets;
+              for (int i = 0; i < list->count(); ++i) sets << list->item(i)->text();
+              EXPECT_EQ(sets, QStringList({"Broken.pcs", "Dropped.pcs", "Staunton64.pcs"}));
+              DoubleClickSet(dialog, QStringLiteral("Dropped.pcs"));
+            }),
+            TChooseColorDlg::PieceSetChosen);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(ShortStringText(Config.PieceSetFile), "Dropped.pcs");
+  EXPECT_EQ(SquareSize, 68);
+
+  // The next start finds the stored name again.
+  LoadPieceImages();
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(ShortStringText(Config.PieceSetFile), "Dropped.pcs");
+  EXPECT_EQ(SquareSize, 68);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SetElsewhereTest,
+                         ::testing::Values(SetPlace{"UsersDataFolder", "XDG_DATA_HOME"},
+                                           SetPlace{"InstalledDataFolder", "XDG_DATA_DIRS"}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(LookAndFeelTest, EscapeCancelsAndF1OpensTheHelp) {
   const QByteArray before = ConfigBytes();

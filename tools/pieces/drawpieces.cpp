@@ -1,12 +1,14 @@
 // kavrin-drawpieces: draws Kavrin's Staunton pieces.
 //
 //   kavrin-drawpieces SIZE FOLDER [PREVIEW.png]
+//   kavrin-drawpieces --icon SIZE ICON.png
 //
 // Writes the 18 bitmaps of a piece set, SIZE × SIZE pixels, as 12001.bmp ..
 // 12018.bmp into FOLDER: cream White and red Black pieces on black with
 // 256-colour palettes, and monochrome masks, black where the piece is. The
 // optional preview shows the set on the board's default colours, drawn the
-// way the board draws it (mask with AND, image with OR).
+// way the board draws it (mask with AND, image with OR). The second form
+// draws the program's icon, SIZE × SIZE pixels with transparency.
 //
 // Each piece is a few outlined parts in a 100 × 100 box, painted eight times
 // larger than wanted and averaged down. The painting carries a tone (0 black,
@@ -318,11 +320,60 @@ QImage Preview(const std::vector<PieceBitmaps> &set, int size) {
   return board;
 }
 
+// The program's icon: the White knight on a rounded square of the board's dark
+// colour, with an alpha channel. The scalable form, resources/icons/kavrin.svg,
+// draws the same parts in the same box.
+QImage Icon(int size) {
+  const int big = size * Supersample;
+  QImage canvas(big, big, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  QPainter p(&canvas);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(big / 100.0, big / 100.0);
+  p.fillPath(RoundedRect(3, 3, 97, 97, 16), QColor(0x00, 0x40, 0x80));
+  p.translate(5, 5);
+  p.scale(0.9, 0.9);
+  const QPen outline(Qt::black, Outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  for (const Part &part : Knight()) {
+    if (part.kind == Part::Line) {
+      p.strokePath(part.path, QPen(Qt::black, part.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else if (part.kind == Part::Dot) {
+      p.fillPath(part.path, Qt::black);
+    } else {
+      const QRectF box = part.path.boundingRect();
+      QLinearGradient shade(box.left(), box.top(), box.right(), box.top() + 0.25 * box.width());
+      shade.setColorAt(0.0, QColor(Tone(200, false)));
+      shade.setColorAt(0.32, QColor(Tone(255, false)));
+      shade.setColorAt(0.7, QColor(Tone(212, false)));
+      shade.setColorAt(1.0, QColor(Tone(150, false)));
+      p.fillPath(part.path, shade);
+      p.strokePath(part.path, outline);
+    }
+  }
+  p.end();
+  // Qt's smooth scaling averages each block of pixels, as Render does by hand.
+  return canvas.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
   QCoreApplication application(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() == 4 && arguments[1] == QStringLiteral("--icon")) {
+    bool iconSizeOk = false;
+    const int iconSize = arguments[2].toInt(&iconSizeOk);
+    if (!iconSizeOk || iconSize < 16 || iconSize > 256) {
+      std::fprintf(stderr, "usage: kavrin-drawpieces --icon SIZE(16..256) ICON.png\n");
+      return 1;
+    }
+    if (!Icon(iconSize).save(arguments[3], "PNG")) {
+      std::fprintf(stderr, "kavrin-drawpieces: cannot write %s\n", qPrintable(arguments[3]));
+      return 1;
+    }
+    return 0;
+  }
   bool sizeOk = false;
   const int size = arguments.size() >= 3 ? arguments[1].toInt(&sizeOk) : 0;
   if (!sizeOk || size < 16 || size > 256 || arguments.size() > 4) {
