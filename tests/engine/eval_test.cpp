@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "evaluation.h"
 #include "material.h"
@@ -198,7 +199,7 @@ int16_t Delta(const char *from, const char *to, uint8_t kind, int ply = 0, int16
   for (int p = 0; p <= ply; ++p) Eval.PawnFileMasks[p][White] = Eval.PawnFileMasks[0][White];
   for (int p = 0; p <= ply; ++p) Eval.PawnFileMasks[p][Black] = Eval.PawnFileMasks[0][Black];
   // The tallies as the path would carry them: the mover's in p + 1, the other's in p.
-  Eval.MaterialTally[ply] = Eval.MaterialTally[0];
+  Eval.MaterialTally[ply] = Eval.TallyAfterMove[ply] = Eval.MaterialTally[0];
   Eval.MaterialTally[ply + 1] = Eval.MaterialTally[1];
   Game.CandidateMove = {static_cast<uint8_t>(SquareOf(to)), static_cast<uint8_t>(SquareOf(from)), kind,
                         Game.Cell(SquareOf(to)).piece};
@@ -251,6 +252,45 @@ TEST(Eval, EndgameTallyRules) {
   AnalyseFen("8/8/8/3k4/8/5p2/4p3/3BK3 w");
   Eval.GameStage = 5;
   EXPECT_EQ(finalScore("d1", "e2", Bishop, 500) - finalScore("d1", "e2", Bishop, 0), 500);
+}
+
+// A promotion lowers the mover's tally for the plies below it only: the moves
+// tried beside it, and the root over a whole search, keep the node's tally.
+TEST(Eval, APromotionLeavesItsSiblingsTheirTally) {
+  AnalyseFen("8/1P6/8/4p3/4K3/8/8/k6n w");
+  ASSERT_LE(Eval.GameStage, 4);
+  ASSERT_EQ(Eval.MaterialTally[1], 16);
+  ASSERT_EQ(Eval.MaterialTally[0], 18);
+  for (int i = 0; i < 3; ++i) Delta("b7", "b8", KindPromoteKnight);  // tried again, as re-searches do
+  EXPECT_EQ(Eval.MaterialTally[1], 16);
+  EXPECT_EQ(Eval.TallyAfterMove[1], 2);
+
+  // The reply at ply 1 sees the knight's tally as the other side's.
+  Game.Ply = 1;
+  std::swap(Game.SideToMove, Game.Opponent);
+  Game.CandidateMove = {static_cast<uint8_t>(SquareOf("g3")), static_cast<uint8_t>(SquareOf("h1")), Knight, Empty};
+  ScoreMove();
+  EXPECT_EQ(Eval.MaterialTally[3], 2);
+  std::swap(Game.SideToMove, Game.Opponent);
+  Game.Ply = -1;
+
+  // A sibling capture still counts the pawn: a pawn against a lone knight
+  // cannot lose, and it is no draw of two minor pieces.
+  // The rule replaces the score at the capture, so where it started no longer matters.
+  Delta("e4", "e5", King, 0, -2000);
+  EXPECT_EQ(Eval.MaterialDrawFlag, 0);
+  const int16_t fromFarBehind = Eval.NodeScore;
+  Delta("e4", "e5", King, 0, -1000);
+  EXPECT_EQ(Eval.NodeScore, fromFarBehind);
+}
+
+TEST(Eval, ASearchKeepsTheRootTallies) {
+  LoadFen("8/1P6/8/8/8/5n2/6k1/K7 w");
+  SetMaxDepth(6);
+  uint8_t status = 0;
+  Think(INT32_MAX, &status);
+  EXPECT_EQ(Eval.MaterialTally[1], 16);
+  EXPECT_EQ(Eval.MaterialTally[0], 2);
 }
 
 }  // namespace
