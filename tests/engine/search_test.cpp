@@ -327,4 +327,47 @@ TEST(Search, CurrentMoveFollowsTheMovesPlayed) {
   EXPECT_EQ(depth, 3);
 }
 
+uint8_t ChessStatus() {
+  int32_t mateIn = 0;
+  return GetChessStatus(&mateIn);
+}
+
+// A hopelessly lost engine offers resignation after its move, unless the
+// program has told it to play on.
+TEST(Search, PlayOnKeepsALostEngineFromOfferingResignation) {
+  for (const bool playOn : {false, true}) {
+    SCOPED_TRACE(playOn ? "after PlayOn" : "without PlayOn");
+    Load("r2qk2r/8/8/8/8/8/PPP5/4K3 w");
+    if (playOn) {
+      EXPECT_EQ(PlayOn(), QUILLON_OK);
+    }
+    const Search search = SearchTo(2);
+    ASSERT_EQ(ForceMove(), QUILLON_OK);
+    EXPECT_EQ(ChessStatus(), playOn ? 0 : 4) << search.value;  // about 18 pawns down
+  }
+}
+
+// ThinkAhead, ComputerMove and SetHandle belong to the interface and change nothing.
+TEST(Search, ExportsWithNothingToDo) {
+  Load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w");
+  const Search search = SearchTo(2);
+  const BoardBytes board = ReadBoard();
+  const int32_t nodes = GetNodes();
+  SetHandle(0x1234);
+  EXPECT_EQ(ThinkAhead(), QUILLON_OK);
+  EXPECT_EQ(ComputerMove(), QUILLON_OK);
+  EXPECT_EQ(ReadBoard(), board);
+  EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
+  EXPECT_EQ(GetNodes(), nodes);
+  EXPECT_EQ(GetSearchStatus(), 0);
+  int32_t value = 0;
+  std::array<MoveRecord, 34> line{};
+  GetMainLine(&value, line.data(), 33);
+  EXPECT_EQ(value, search.value);
+  EXPECT_EQ(Coordinates(line[0]), Coordinates(search.line[0]));
+  // The line found is still the one ForceMove plays.
+  ASSERT_EQ(ForceMove(), QUILLON_OK);
+  EXPECT_EQ(Coordinates(LastMove()), Coordinates(search.line[0]));
+}
+
 }  // namespace
