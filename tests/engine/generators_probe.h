@@ -15,6 +15,7 @@ bool ProbeTryQuietMoves();
 bool ProbeTryCastling();
 bool ProbeTryQuietChecks();
 bool ProbeTryEvasions();
+bool ProbeTryPromotionPush();
 bool ProbeTryPushesToSeventh();
 bool ProbeTryEnPassant();
 

@@ -214,6 +214,31 @@ TEST_P(Generators, PushesToTheSeventhRank) {
   ExpectTried(expected);
 }
 
+// The pawn the search keeps as standing on its seventh rank promotes straight
+// ahead, to each of the four pieces.
+TEST_P(Generators, PromotionPushOfTheSeventhRankPawn) {
+  const int seventh = Game.SideToMove == White ? 6 : 1;
+  for (int file = 0; file < 8; ++file) {
+    const int square = 16 * seventh + file;
+    const BoardCell &cell = Game.Cell(square);
+    if (cell.piece != Pawn || cell.colour != Game.SideToMove) continue;
+    SCOPED_TRACE(test::SquareName(square));
+    std::vector<MoveWord> expected;
+    for (const MoveWord &move : legal)
+      if (move.from == square && move.kind >= KindPromoteQueen && move.kind <= KindPromoteKnight &&
+          move.captured == Empty)
+        expected.push_back(move);
+    Search.SeventhRankPawn[0] = static_cast<uint8_t>(square);
+    ProbeTried.clear();
+    ProbeTryPromotionPush();
+    ExpectTried(expected);
+  }
+  Search.SeventhRankPawn[0] = NoSquare;
+  ProbeTried.clear();
+  ProbeTryPromotionPush();
+  EXPECT_TRUE(ProbeTried.empty());
+}
+
 // GivesCheck names the checker, or DoubleCheck, as the board after the move
 // shows it. Two rules of its own: a pawn that ends on the king's file without
 // attacking the king gives no check at all, and a castling, promotion or en
