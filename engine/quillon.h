@@ -77,7 +77,9 @@ QUILLON_API uint8_t SetPlayer(uint8_t side);
 QUILLON_API uint8_t GetPlayer(void);
 
 /* Moves. SubmitMove and VerifyMove read bytes 0..4 of the record: an absent
- * square matches any square, byte 0 is the promotion choice. */
+ * square matches any square, byte 0 is the promotion choice. After
+ * RetractMove, SubmitMove goes on from the position on the board and the
+ * taken-back moves are gone. */
 QUILLON_API uint8_t SubmitMove(const MoveRecord *move);
 QUILLON_API uint8_t VerifyMove(const MoveRecord *move);
 QUILLON_API uint8_t RetractMove(void);
@@ -102,6 +104,10 @@ QUILLON_API uint8_t Think(int32_t limit, uint8_t *status);
 QUILLON_API uint8_t ThinkAhead(void);
 QUILLON_API uint8_t ComputerMove(void);
 QUILLON_API uint8_t AbortSearch(void);
+/* Plays the first move of the line that the last Think found for the game
+ * position as it stands (whether that search ended by itself or was stopped).
+ * QUILLON_NO_MATCH, with nothing changed, when no Think has run since the last
+ * move was made or taken back (or since NewGame, SetBoard or SetPlayer). */
 QUILLON_API uint8_t ForceMove(void);
 QUILLON_API uint8_t PlayOn(void);
 QUILLON_API uint8_t GetSearchStatus(void);

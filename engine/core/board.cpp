@@ -150,6 +150,7 @@ QUILLON_API uint8_t SetBoard(uint8_t side, const uint8_t *board) {
   Game.Ply = -1;
   ClearHintAndScore();
   Readouts.MainLine[0] = PackMove(MoveWord{0, 0, KindNone, 0});
+  Game.LineIsCurrent = 0;
 
   // 5. The side to move must not be able to take the other king.
   if (IsSquareAttacked(Game.SideToMove, Game.PieceList[Game.Opponent][0].square)) {
@@ -172,6 +173,7 @@ QUILLON_API uint8_t GetBoard(uint8_t *board) {
 QUILLON_API uint8_t SetPlayer(uint8_t side) {
   // Any other value would index past the per-colour tables.
   if (side > Black) return QUILLON_OK;
+  if (side != Game.SideToMove) Game.LineIsCurrent = 0;
   Game.SideToMove = side;
   Game.Opponent = side ^ 1;
   return QUILLON_OK;

@@ -66,6 +66,7 @@ void RebaseHistory() {
 }
 
 void GameMakeMove(const MoveWord &move) {
+  Game.LineIsCurrent = 0;
   ++Game.Ply;
   ++Game.MovesPlayed;
   MakeMove(move);
@@ -74,6 +75,7 @@ void GameMakeMove(const MoveWord &move) {
 }
 
 void GameUnmakeMove(const MoveWord &move) {
+  Game.LineIsCurrent = 0;
   std::swap(Game.SideToMove, Game.Opponent);
   Game.RootSide = Game.SideToMove;
   UnmakeMove(move);
@@ -180,8 +182,10 @@ QUILLON_API uint8_t SubmitMove(const MoveRecord *move) {
   const uint8_t result = LookUpMove(RecordToMoveWord(*move));
   if (result != QUILLON_OK) return result;
 
-  // 2. With moves taken back, the game only goes on from a search, which
-  // re-bases the history first.
+  // 2. After take-backs the game goes on from the position on the board: the
+  // taken-back moves are dropped, as a search would drop them. A search that
+  // owns the position (Ply 0 or above) is left alone.
+  if (Game.Ply < -1) RebaseHistory();
   if (Game.Ply != -1) {
     ClearHintAndScore();
     return QUILLON_OK;
@@ -189,6 +193,7 @@ QUILLON_API uint8_t SubmitMove(const MoveRecord *move) {
 
   // 3.
   Game.History(0) = Game.ResolvedMove;
+  Readouts.RootMove.store(PackMove(Game.ResolvedMove), std::memory_order_relaxed);
   GameMakeMove(Game.ResolvedMove);
   ShiftHistory();
   return QUILLON_OK;

@@ -107,6 +107,9 @@ struct EngineState {
 
   // Search results that only the engine's own thread touches
   MoveWord HintMove;
+  // MainLine was found by a search of the game position as it stands: a move
+  // made or taken back, or another side to move, makes it another position's.
+  uint8_t LineIsCurrent;
   int32_t FirstIterationValue;
   int32_t LegalRootMoves;
 

@@ -39,7 +39,13 @@ struct Evaluation {
   uint8_t HasDarkBishop[2];
   uint8_t NoPawns;
   uint8_t MatingMode;
+  // For the move scored at ply p: entry p + 1 the mover's tally as the node
+  // found it, shared by all the moves tried there; entry p + 2 the other
+  // side's once the move is made.
   uint8_t MaterialTally[MaxSearchPly + 3];
+  // Entry p + 1: the mover's tally once the move at ply p is made, which a
+  // promotion lowers. The plies below read it; the move's siblings do not.
+  uint8_t TallyAfterMove[MaxSearchPly + 3];
 
   // Root analysis (AnalyseRoot).
   int16_t PieceMoveBonus[2][17];

@@ -63,6 +63,7 @@ void AnalyseMaterial() {
   // 7. Tallies: entry 1 the side to move at the root, entry 0 the other.
   Eval.MaterialTally[1] = tally[Game.RootSide];
   Eval.MaterialTally[0] = tally[Game.RootSide ^ 1];
+  Eval.TallyAfterMove[0] = Eval.MaterialTally[0];
 
   // 8. A won ending against a bare or nearly bare king.
   const int difference = std::abs(Eval.MaterialDifference);

@@ -35,9 +35,11 @@ void ScoreMove() {
   const int to = move.to;
   const int from = move.from;
 
-  // 1. Carry the other side's tally and the pawn masks one ply on.
+  // 1. Carry the other side's tally and the pawn masks one ply on. The
+  // mover's tally of the node stays as it is for the siblings of this move.
   Eval.MaterialDrawFlag = 0;
-  Eval.MaterialTally[p + 2] = Eval.MaterialTally[p];
+  Eval.MaterialTally[p + 2] = Eval.TallyAfterMove[p];
+  Eval.TallyAfterMove[p + 1] = Eval.MaterialTally[p + 1];
   Eval.PawnFileMasks[p + 1][White] = Eval.PawnFileMasks[p][White];
   Eval.PawnFileMasks[p + 1][Black] = Eval.PawnFileMasks[p][Black];
 
@@ -54,7 +56,7 @@ void ScoreMove() {
     const uint8_t piece = static_cast<uint8_t>(move.kind - 6);
     AddToScore(PieceSquareValue(piece, mover, to) - PieceSquareValue(Pawn, mover, from) +
                PawnFileRemoved(mover, FileOf(from)));
-    Eval.MaterialTally[p + 1] = static_cast<uint8_t>(Eval.MaterialTally[p + 1] - (16 - TallyWeights[piece]));
+    Eval.TallyAfterMove[p + 1] = static_cast<uint8_t>(Eval.MaterialTally[p + 1] - (16 - TallyWeights[piece]));
   }
 
   // 3. Captures.
@@ -69,7 +71,7 @@ void ScoreMove() {
       AddToScore(-TradePenalty);
     if (Eval.GameStage <= 4) {
       Eval.MaterialTally[p + 2] = static_cast<uint8_t>(Eval.MaterialTally[p + 2] - TallyWeights[victim]);
-      const int mine = Eval.MaterialTally[p + 1];
+      const int mine = Eval.TallyAfterMove[p + 1];
       const int theirs = Eval.MaterialTally[p + 2];
       // A lone minor piece cannot win; one side with a pawn or more cannot lose to it.
       if (theirs < 5 && mine >= 16 && Eval.NodeScore < 0) Eval.NodeScore = 10;

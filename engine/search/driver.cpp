@@ -317,25 +317,36 @@ void ThinkMove() {
   if (Game.BookCursor <= 0 || !BookChooseMove()) IterativeSearch();
   // 5.
   Game.Ply = -1;
+  Game.LineIsCurrent = 1;
   Readouts.Searching.store(false);
   Readouts.SearchStatus.fetch_and(static_cast<uint8_t>(~ThinkingFlag));
 }
 
-void PlayBestMove() {
+// Is the move one of the legal moves of the game position?
+bool IsLegalGameMove(const MoveWord &move) { return LookUpMove(move) == QUILLON_OK && Game.ResolvedMove == move; }
+
+uint8_t PlayBestMove() {
+  // A line found for another position, or already played, is never played:
+  // without a search of this position since its last move there is nothing to play.
+  const MoveWord best = MainLineAt(0);
+  if (!Game.LineIsCurrent || (best.kind != KindNone && !IsLegalGameMove(best))) return QUILLON_NO_MATCH;
+
   // 1.
-  Game.History(0) = MainLineAt(0);
+  Game.History(0) = best;
+  Readouts.RootMove.store(PackMove(best), std::memory_order_relaxed);
   Game.HintMove = MainLineAt(1);
   Game.LastScore = MainLineValue();
   // 2. Nothing to play.
-  if (Game.History(0).kind == KindNone) {
+  if (best.kind == KindNone) {
     Game.HintMove = NoMove;
     Readouts.SearchStatus.fetch_or(NoMoveFlag);
-    return;
+    return QUILLON_OK;
   }
   // 3-4.
-  GameMakeMove(Game.History(0));
+  GameMakeMove(best);
   ShiftHistory();
   Readouts.SearchStatus.fetch_and(static_cast<uint8_t>(~ThinkingFlag));
+  return QUILLON_OK;
 }
 
 }  // namespace
@@ -366,9 +377,10 @@ QUILLON_API uint8_t AbortSearch(void) {
 QUILLON_API uint8_t ForceMove(void) {
   AbortSearch();
   // The position belongs to a search that has not come back yet.
-  if (Readouts.Searching.load() || Game.Ply != -1) return QUILLON_OK;
-  PlayBestMove();
-  return QUILLON_OK;
+  if (Readouts.Searching.load()) return QUILLON_OK;
+  // Moves taken back since: no search has seen the position on the board.
+  if (Game.Ply != -1) return QUILLON_NO_MATCH;
+  return PlayBestMove();
 }
 
 QUILLON_API uint8_t GetSearchStatus(void) { return SearchStatusCode(); }
@@ -387,6 +399,8 @@ QUILLON_API uint8_t GetMainLine(int32_t *score, MoveRecord *moves, int32_t max) 
   return QUILLON_OK;
 }
 
+// The text is that of GameRecord[0]: the root move being searched, or after
+// a search the last move entered into the game there.
 QUILLON_API uint8_t GetCurrentMove(char *text, int32_t size, int16_t *depth) {
   *depth = static_cast<int16_t>(Readouts.Iteration.load(std::memory_order_relaxed));
   MoveRecord record{};

@@ -12,4 +12,10 @@ if [ "$declared" != "$exported" ]; then
   diff <(echo "$declared") <(echo "$exported") || true
   exit 1
 fi
-echo "$(echo "$exported" | wc -l) exports, as declared"
+# The interface is exactly 27 functions, however the header changes.
+count=$(echo "$exported" | grep -c .)
+if [ "$count" -ne 27 ]; then
+  echo "$count exports, not 27:"; echo "$exported"
+  exit 1
+fi
+echo "$count exports, as declared"

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "evaluation.h"
+#include "history.h"
 #include "material.h"
+#include "moves.h"
 #include "pawns.h"
 #include "quillon.h"
 #include "root.h"
 #include "score.h"
+#include "status.h"
 #include "support.h"
 
 namespace quillon {
@@ -198,7 +204,7 @@ int16_t Delta(const char *from, const char *to, uint8_t kind, int ply = 0, int16
   for (int p = 0; p <= ply; ++p) Eval.PawnFileMasks[p][White] = Eval.PawnFileMasks[0][White];
   for (int p = 0; p <= ply; ++p) Eval.PawnFileMasks[p][Black] = Eval.PawnFileMasks[0][Black];
   // The tallies as the path would carry them: the mover's in p + 1, the other's in p.
-  Eval.MaterialTally[ply] = Eval.MaterialTally[0];
+  Eval.MaterialTally[ply] = Eval.TallyAfterMove[ply] = Eval.MaterialTally[0];
   Eval.MaterialTally[ply + 1] = Eval.MaterialTally[1];
   Game.CandidateMove = {static_cast<uint8_t>(SquareOf(to)), static_cast<uint8_t>(SquareOf(from)), kind,
                         Game.Cell(SquareOf(to)).piece};
@@ -245,13 +251,218 @@ TEST(Eval, EndgameTallyRules) {
   };
   AnalyseFen("8/8/8/3k4/8/5p2/4p3/3BK3 w");
   EXPECT_EQ(finalScore("d1", "e2", Bishop, 0), finalScore("d1", "e2", Bishop, 500));
+  // By value: -10, then the rest of the move. Taking e2 leaves f3 isolated (+25 for White).
+  EXPECT_EQ(finalScore("d1", "e2", Bishop, 500), -10 + 25 + Pst(White, Bishop, "e2") - Pst(White, Bishop, "d1"));
   AnalyseFen("8/8/8/3k4/8/4p3/3B1p2/7K b");
   EXPECT_EQ(finalScore("e3", "d2", Pawn, -2000), finalScore("e3", "d2", Pawn, -1000));
+  // 10, then exd2 isolates both pawns (-50) and the pawn's own table difference.
+  EXPECT_EQ(finalScore("e3", "d2", Pawn, -2000), 10 - 50 + Pst(Black, Pawn, "d2") - Pst(Black, Pawn, "e3"));
   // Without the rule the start carries through.
   AnalyseFen("8/8/8/3k4/8/5p2/4p3/3BK3 w");
   Eval.GameStage = 5;
   EXPECT_EQ(finalScore("d1", "e2", Bishop, 500) - finalScore("d1", "e2", Bishop, 0), 500);
 }
+
+// A promotion lowers the mover's tally for the plies below it only: the moves
+// tried beside it, and the root over a whole search, keep the node's tally.
+TEST(Eval, APromotionLeavesItsSiblingsTheirTally) {
+  AnalyseFen("8/1P6/8/4p3/4K3/8/8/k6n w");
+  ASSERT_LE(Eval.GameStage, 4);
+  ASSERT_EQ(Eval.MaterialTally[1], 16);
+  ASSERT_EQ(Eval.MaterialTally[0], 18);
+  for (int i = 0; i < 3; ++i) Delta("b7", "b8", KindPromoteKnight);  // tried again, as re-searches do
+  EXPECT_EQ(Eval.MaterialTally[1], 16);
+  EXPECT_EQ(Eval.TallyAfterMove[1], 2);
+
+  // The reply at ply 1 sees the knight's tally as the other side's.
+  Game.Ply = 1;
+  std::swap(Game.SideToMove, Game.Opponent);
+  Game.CandidateMove = {static_cast<uint8_t>(SquareOf("g3")), static_cast<uint8_t>(SquareOf("h1")), Knight, Empty};
+  ScoreMove();
+  EXPECT_EQ(Eval.MaterialTally[3], 2);
+  std::swap(Game.SideToMove, Game.Opponent);
+  Game.Ply = -1;
+
+  // A sibling capture still counts the pawn: a pawn against a lone knight
+  // cannot lose, and it is no draw of two minor pieces.
+  // The rule replaces the score at the capture, so where it started no longer matters.
+  Delta("e4", "e5", King, 0, -2000);
+  EXPECT_EQ(Eval.MaterialDrawFlag, 0);
+  const int16_t fromFarBehind = Eval.NodeScore;
+  Delta("e4", "e5", King, 0, -1000);
+  EXPECT_EQ(Eval.NodeScore, fromFarBehind);
+}
+
+TEST(Eval, ASearchKeepsTheRootTallies) {
+  LoadFen("8/1P6/8/8/8/5n2/6k1/K7 w");
+  SetMaxDepth(6);
+  uint8_t status = 0;
+  Think(INT32_MAX, &status);
+  EXPECT_EQ(Eval.MaterialTally[1], 16);
+  EXPECT_EQ(Eval.MaterialTally[0], 2);
+}
+
+// The fixed opening knowledge, by value or by the entry it is copied from.
+TEST(Eval, OpeningKnowledge) {
+  AnalyseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+  ASSERT_GT(Eval.GameStage, 10);
+  // Pieces that would be trapped behind the pawns: a whole pawn, or half of one.
+  EXPECT_EQ(Pst(Black, Bishop, "a2"), -240);
+  EXPECT_EQ(Pst(Black, Bishop, "h2"), -120);
+  EXPECT_EQ(Pst(White, Bishop, "a7"), -240);
+  EXPECT_EQ(Pst(White, Bishop, "h7"), -120);
+  // The bishop's fianchetto square is worth the other side's knight on c3 or c7, and 30.
+  EXPECT_EQ(Pst(Black, Bishop, "g7"), Pst(White, Knight, "c3") + 30);
+  EXPECT_EQ(Pst(White, Bishop, "g3"), Pst(Black, Knight, "c7") + 30);
+  // A knight on g5 (g4) takes the bishop's entry less 15, less 15 for the fork
+  // square of the f-pawn, less 30 of its own.
+  EXPECT_EQ(Pst(White, Knight, "g5"), Pst(White, Bishop, "g5") - 60);
+  EXPECT_EQ(Pst(Black, Knight, "g4"), Pst(Black, Bishop, "g4") - 60);
+  // With a3 played the trap behind b2 closes for the knight too.
+  AnalyseFen("rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR b");
+  EXPECT_EQ(Pst(Black, Knight, "a2"), -240);
+}
+
+// Squares a pawn attacks cost the other side's pieces 30; in a pawn ending
+// the squares in front of a pawn and beside it draw both kings and pieces.
+TEST(Eval, PawnAttacksAndBlockades) {
+  // The knight's entries do not depend on the pawns, so moving the d-pawn
+  // away from d2 leaves exactly the pawn's attack on e3.
+  AnalyseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+  const int32_t attackedTwice = Pst(Black, Knight, "e3");
+  AnalyseFen("rnbqkbnr/pppppppp/8/8/8/P7/PPP1PPPP/RNBQKBNR w");
+  EXPECT_EQ(Pst(Black, Knight, "e3") - attackedTwice, 30);
+
+  // A lone queen against a lone pawn (the mating tables leave only these).
+  AnalyseFen("7k/8/8/8/4p3/8/8/K1Q5 w");
+  ASSERT_EQ(Eval.GameStage, 0);
+  ASSERT_EQ(Eval.MatingMode, 1);
+  EXPECT_EQ(Pst(White, Queen, "e3"), 30 + 60);
+  EXPECT_EQ(Pst(White, Rook, "e3"), 30);
+  EXPECT_EQ(Pst(White, Queen, "e4"), 30);
+  EXPECT_EQ(Pst(White, Queen, "d3"), 0);
+  EXPECT_EQ(Pst(Black, Knight, "e2"), 30);  // the pawn's own pieces behind its path
+}
+
+// Pawn tables in a pawn ending: file and rank weights, the connection with
+// pawns beside and behind, and the bonus of a pawn no enemy pawn can stop.
+TEST(Eval, PassedAndConnectedPawns) {
+  AnalyseFen("8/7p/8/8/8/8/P7/K6k w");
+  ASSERT_EQ(Eval.GameStage, 0);
+  ASSERT_EQ(Eval.MatingMode, 0);
+  EXPECT_EQ(Pst(White, Pawn, "e5"), 12 * 6 + 4 - 12 + 70);  // passed on the fifth rank
+  EXPECT_EQ(Pst(White, Pawn, "g5"), 0 + 4 - 12);            // the h7 pawn guards the g-file
+  EXPECT_EQ(Pst(White, Pawn, "b3"), 0 + 0 - 12 + 8);        // beside and ahead of a2
+  EXPECT_EQ(Pst(White, Pawn, "a3"), 0 + 0 - 12);
+  EXPECT_EQ(Pst(Black, Pawn, "b4"), 0 + 4 - 12);  // the a2 pawn guards the b-file
+  EXPECT_EQ(Pst(Black, Pawn, "c4"), 4 * 6 + 4 - 12 + 70);
+}
+
+// Plays `game` as game moves, then enters `line` as the search would, one
+// ply after the other from ply 0; the last move is entered but not made,
+// as when RepetitionAdjust scores it.
+void EnterSearchLine(const std::vector<std::string> &game, const std::vector<std::string> &line) {
+  for (const std::string &move : game) test::Play(move);
+  for (size_t i = 0; i < line.size(); ++i) {
+    ++Game.Ply;
+    const MoveWord move = RecordToMoveWord(test::Record(line[i]));
+    Game.History(Game.Ply) = move;
+    if (i + 1 == line.size()) break;
+    MakeMove(move);
+    std::swap(Game.SideToMove, Game.Opponent);
+  }
+}
+
+std::vector<std::string> Moves(const std::string &text, int times = 1) {
+  std::vector<std::string> moves;
+  for (int i = 0; i < times; ++i) {
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = std::min(text.find(' ', start), text.size());
+      moves.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  return moves;
+}
+
+struct RepetitionCase {
+  const char *name;
+  const char *fen;  // nullptr: a new game
+  std::vector<std::string> game, line;
+  int16_t score;
+  int32_t firstIterationValue;
+  int16_t expected;
+  bool final;
+};
+void PrintTo(const RepetitionCase &row, std::ostream *out) { *out << row.name; }
+
+class RepetitionAdjustment : public testing::TestWithParam<RepetitionCase> {};
+
+TEST_P(RepetitionAdjustment, PullsTheScoreTowardsADraw) {
+  const RepetitionCase &row = GetParam();
+  if (row.fen)
+    LoadFen(row.fen);
+  else
+    NewGame();
+  EnterSearchLine(row.game, row.line);
+  Eval.NodeScore = row.score;
+  Game.FirstIterationValue = row.firstIterationValue;
+  EXPECT_EQ(RepetitionAdjust(), row.final);
+  EXPECT_EQ(Eval.NodeScore, row.expected);
+  NewGame();
+}
+
+const std::string Shuffle = "g1f3 g8f6 f3g1 f6g8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Eval, RepetitionAdjustment,
+    testing::Values(
+        // Near the root (the root move and the reply to it).
+        RepetitionCase{
+            "FourReversiblePliesAreLeftAlone", nullptr, Moves("g1f3 g8f6 f3g1"), {"f6g8"}, 300, 0, 300, false},
+        RepetitionCase{
+            "RepeatedOnceWinningLosesAThird", nullptr, Moves("b1c3 b8c6 g1f3 g8f6 f3g1"), {"f6g8"}, 301, 0, 200, false},
+        RepetitionCase{
+            "RepeatedOnceLosingIsADraw", nullptr, Moves("b1c3 b8c6 g1f3 g8f6 f3g1"), {"f6g8"}, -301, 0, 0, true},
+        RepetitionCase{"TheReplyRepeats", nullptr, Moves("b1c3 b8c6 g1f3 g8f6"), Moves("f3g1 f6g8"), 300, 0, 200,
+                       false},
+        RepetitionCase{"ThirdTimeIsADraw", nullptr, Moves(Shuffle + " g1f3 g8f6 f3g1"), {"f6g8"}, 300, 0, 0, true},
+        RepetitionCase{"FourthTimePaysTwoThirds",
+                       nullptr,
+                       Moves(Shuffle + " " + Shuffle + " g1f3 g8f6 f3g1"),
+                       {"f6g8"},
+                       0,
+                       300,
+                       -200,
+                       false},
+        RepetitionCase{"TwentyPliesPayAThird",
+                       "7k/8/8/8/8/8/8/K7 w",
+                       Moves("a1a2 h8h7 a2a3 h7h6 a3a4 h6h5 a4a5 h5h4 a5a6 h4h3 a6a7 h3h2 a7b7 h2g2 b7c7 g2f2 c7d7 "
+                             "f2e2 d7e7 e2d2"),
+                       {"e7f7"},
+                       50,
+                       301,
+                       -50,
+                       false},
+        RepetitionCase{"NinetySixPliesPayTheWhole",
+                       nullptr,
+                       [] {
+                         std::vector<std::string> game = Moves(Shuffle, 23);
+                         for (const std::string &move : Moves("g1f3 g8f6 f3g1")) game.push_back(move);
+                         return game;
+                       }(),
+                       {"f6g8"},
+                       0,
+                       300,
+                       -300,
+                       false},
+        // Deeper in the tree any repetition is a draw.
+        RepetitionCase{"DeepRepetitionIsADraw", nullptr, Moves("b1c3 b8c6 g1f3"), Moves("g8f6 f3g1 f6g8"), 500, 0, 0,
+                       true},
+        RepetitionCase{"DeepFirstTimeIsLeftAlone", nullptr, Moves("g1f3"), Moves("g8f6 f3g1 b8c6"), 500, 0, 500,
+                       false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillon

@@ -133,6 +133,109 @@ TEST(Game, ThreefoldRepetitionThroughTheExports) {
   EXPECT_EQ(Status(), 0);
 }
 
+// Moves taken back are gone once the game goes on: SubmitMove plays from the
+// position on the board, and the history, the repetitions and the book
+// follow the game as it was really played.
+struct TakeBack {
+  const char *name;
+  const char *played;  // space-separated coordinate moves from a new game
+  int retractions;     // more than were played stops at the start
+  const char *then;    // submitted after the take-backs
+  const char *game;    // the game as it now stands
+  uint8_t status;      // GetChessStatus at the end
+};
+void PrintTo(const TakeBack &row, std::ostream *out) { *out << row.name; }
+
+std::vector<std::string> Words(const char *text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char *c = text;; ++c) {
+    if (*c == ' ' || *c == 0) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*c == 0) return words;
+    } else {
+      word += *c;
+    }
+  }
+}
+
+std::array<uint8_t, 4> Squares(const MoveRecord &move) {
+  return {move.fromFile, move.fromRank, move.toFile, move.toRank};
+}
+
+class TakeBacks : public testing::TestWithParam<TakeBack> {};
+
+TEST_P(TakeBacks, ThenTheGameGoesOnFromTheBoard) {
+  const TakeBack &row = GetParam();
+  NewGame();
+  std::vector<std::string> positions{Placement(ReadBoard())};
+  for (const std::string &move : Words(row.game)) {
+    Submit(move.c_str());
+    positions.push_back(Placement(ReadBoard()));
+  }
+
+  NewGame();
+  for (const std::string &move : Words(row.played)) Submit(move.c_str());
+  for (int i = 0; i < row.retractions; ++i) EXPECT_EQ(RetractMove(), QUILLON_OK);
+  for (const std::string &move : Words(row.then)) {
+    Submit(move.c_str());
+    MoveRecord last{};
+    GetLastMove(&last);
+    const MoveRecord given = Record(move.c_str());
+    EXPECT_EQ(Squares(last), Squares(given)) << move;  // the move was made, and it is the newest
+  }
+  EXPECT_EQ(Placement(ReadBoard()), positions.back());
+  EXPECT_EQ(GetPlayer(), (positions.size() - 1) % 2);
+  EXPECT_EQ(Status(), row.status);
+
+  // Taking everything back walks through the real game only, down to its start.
+  for (size_t i = positions.size() - 1; i > 0; --i) {
+    RetractMove();
+    EXPECT_EQ(Placement(ReadBoard()), positions[i - 1]) << "move " << i;
+  }
+  RetractMove();
+  EXPECT_EQ(Placement(ReadBoard()), positions.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, TakeBacks,
+    testing::Values(TakeBack{"OneMove", "e2e4 e7e5", 1, "c7c5 g1f3", "e2e4 c7c5 g1f3", 0},
+                    TakeBack{"SeveralInARow", "e2e4 e7e5 g1f3 b8c6 f1b5", 3, "d2d4 e5d4", "e2e4 e7e5 d2d4 e5d4", 0},
+                    TakeBack{"BackToTheStart", "e2e4 e7e5 g1f3", 3, "d2d4", "d2d4", 0},
+                    TakeBack{"PastTheStart", "e2e4", 4, "g1f3 d7d5", "g1f3 d7d5", 0},
+                    TakeBack{"TakenBackMovesAreNoRepetitions", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", 7,
+                             "b1c3 b8c6 c3b1 c6b8 b1c3 b8c6 c3b1", "b1c3 b8c6 c3b1 c6b8 b1c3 b8c6 c3b1", 0},
+                    TakeBack{"RepetitionsOfTheRealGame", "g1f3 g8f6 f3g1 f6g8 e2e4", 1, "g1f3 g8f6 f3g1 f6g8",
+                             "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 7}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// The book follows the game as it now stands: 1. e4 e5 taken back, 1... c5
+// 2. Nf3 is a Sicilian the book knows.
+TEST(Game, TheBookFollowsTheGameAfterATakeBack) {
+  NewGame();
+  Submit("e2e4");
+  Submit("e7e5");
+  RetractMove();
+  Submit("c7c5");
+  Submit("g1f3");
+  SetMaxDepth(2);
+  uint8_t status = 0;
+  Think(INT32_MAX, &status);
+  EXPECT_EQ(GetNodes(), -1);  // a book reply, no search
+  EXPECT_EQ(ForceMove(), QUILLON_OK);
+  EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
+  const Board board = ReadBoard();
+  EXPECT_EQ(board[Offset(3, 5)], QUILLON_PAWN);   // c5
+  EXPECT_EQ(board[Offset(5, 5)], QUILLON_EMPTY);  // no e5
+  // And a search once the game has left the book.
+  Submit("a2a4");
+  Think(INT32_MAX, &status);
+  EXPECT_GT(GetNodes(), 0);
+  EXPECT_EQ(ForceMove(), QUILLON_OK);
+  EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
+}
+
 // Without a search there is no verdict on the material yet.
 TEST(Game, BareKingsAfterACaptureAreNoDrawBeforeASearch) {
   SetPosition("4k3/8/8/8/8/8/4r3/4K3 w");

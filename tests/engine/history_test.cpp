@@ -209,30 +209,28 @@ TEST(History, RetractMoveClearsWhatTheLastSearchSaid) {
   EXPECT_EQ(Readouts.SearchStatus, 0);
 }
 
-// After a take-back the game goes on only from a search, which re-bases the history.
-TEST(History, NoMoveIsMadeWhileMovesAreTakenBack) {
+// After take-backs SubmitMove re-bases the history as a search would: the
+// taken-back moves are gone and the new move is the newest.
+TEST(History, SubmitMoveAfterTakeBacksDropsTheTakenBackMoves) {
   NewGame();
   Play("e2e4 e7e5 g1f3");
   RetractMove();
   RetractMove();
   const Position afterRetracting = Take();
-  Game.LastScore = 300;
-  const MoveRecord d5 = Record("d7d5");
-  EXPECT_EQ(SubmitMove(&d5), QUILLON_OK);
-  EXPECT_EQ(Take(), afterRetracting);
-  EXPECT_EQ(Game.Ply, -3);
-  EXPECT_EQ(Game.LastScore, 0);  // the refused move still clears hint and score
   const MoveRecord illegal = Record("d7d4");
   EXPECT_EQ(SubmitMove(&illegal), QUILLON_NO_MATCH);
+  EXPECT_EQ(Take(), afterRetracting);  // a refused move keeps the take-backs as they are
+  EXPECT_EQ(Game.Ply, -3);
 
-  RebaseHistory();
+  const MoveRecord d5 = Record("d7d5");
+  EXPECT_EQ(SubmitMove(&d5), QUILLON_OK);
   EXPECT_EQ(Game.Ply, -1);
-  EXPECT_EQ(MoveName(Game.History(-1)), "e2e4");
-  EXPECT_EQ(Game.History(-2).kind, KindNone);
-  Play("d7d5");
+  EXPECT_EQ(Game.MovesPlayed, 2);
+  EXPECT_EQ(Game.SideToMove, White);
   EXPECT_EQ(MoveName(Game.History(-1)), "d7d5");
   EXPECT_EQ(MoveName(Game.History(-2)), "e2e4");
   EXPECT_EQ(Game.History(-3).kind, KindNone);
+  EXPECT_EQ(Game.History(-3).captured, 1);  // the GameStartMarker
 }
 
 TEST(History, RecordAndMoveWordConvertBothWays) {

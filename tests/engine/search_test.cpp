@@ -211,4 +211,163 @@ TEST(Search, ReadoutsAfterASearch) {
   EXPECT_EQ(none[1].piece, 1);  // nothing past the end mark
 }
 
+MoveRecord LastMove() {
+  MoveRecord last{};
+  GetLastMove(&last);
+  return last;
+}
+
+using BoardBytes = std::array<uint8_t, QUILLON_BOARD_BYTES>;
+BoardBytes ReadBoard() {
+  BoardBytes board{};
+  GetBoard(board.data());
+  return board;
+}
+
+// ForceMove plays a line only for the position its search was made in. The
+// found move is played whether the search ended by itself or was stopped;
+// after anything that changes the position, and after the line was played
+// once, ForceMove refuses with QUILLON_NO_MATCH and changes nothing.
+struct AfterThink {
+  const char *name;
+  void (*between)();  // what happens between Think and ForceMove
+  bool plays;
+};
+void PrintTo(const AfterThink &row, std::ostream *out) { *out << row.name; }
+
+class ForceMoveAfter : public testing::TestWithParam<AfterThink> {};
+
+TEST_P(ForceMoveAfter, PlaysOnlyALineOfThePositionOnTheBoard) {
+  const AfterThink &row = GetParam();
+  NewGame();
+  const MoveRecord h3{0, 8, 2, 8, 3, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(SubmitMove(&h3), QUILLON_OK);  // out of the book
+  SearchTo(3);
+  row.between();
+  const BoardBytes board = ReadBoard();
+  const uint8_t side = GetPlayer();
+  const MoveRecord last = LastMove();
+  const uint8_t status = GetSearchStatus();
+
+  const uint8_t result = ForceMove();
+  if (row.plays) {
+    EXPECT_EQ(result, QUILLON_OK);
+    EXPECT_NE(ReadBoard(), board);
+    EXPECT_NE(GetPlayer(), side);
+    return;
+  }
+  EXPECT_EQ(result, QUILLON_NO_MATCH);
+  EXPECT_EQ(ReadBoard(), board);
+  EXPECT_EQ(GetPlayer(), side);
+  EXPECT_EQ(Coordinates(LastMove()), Coordinates(last));
+  EXPECT_EQ(GetSearchStatus(), status);  // a refusal is no "no move found"
+  uint8_t thinkStatus = 1;
+  Think(INT32_MAX, &thinkStatus);
+  EXPECT_EQ(thinkStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, ForceMoveAfter,
+    testing::Values(AfterThink{"Nothing", [] {}, true},
+                    // The second ForceMove of the same line would replay the reply as a move of the other side.
+                    AfterThink{"ForceMove", [] { ASSERT_EQ(ForceMove(), QUILLON_OK); }, false},
+                    AfterThink{"SubmitMove",
+                               [] {
+                                 const MoveRecord g6{0, 7, 7, 7, 6, 0, 0, 0, 0, 0, 0, 0};
+                                 ASSERT_EQ(SubmitMove(&g6), QUILLON_OK);
+                               },
+                               false},
+                    AfterThink{"RetractMove", [] { RetractMove(); }, false},
+                    AfterThink{"SetPlayer", [] { SetPlayer(QUILLON_WHITE); }, false},
+                    AfterThink{"SetBoard", [] { Load("4k3/8/8/8/8/8/4P3/4K3 b"); }, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A refused ForceMove leaves the game as it was, however often it is repeated.
+TEST(Search, ForceMoveTwiceNeverCorruptsTheBoard) {
+  NewGame();
+  for (const char *text : {"e2e4", "d7d5"}) {
+    MoveRecord move{};
+    ASSERT_EQ(ParseMove(text, &move), QUILLON_OK);
+    ASSERT_EQ(SubmitMove(&move), QUILLON_OK);
+  }
+  SetMaxDepth(2);
+  uint8_t status = 0;
+  Think(INT32_MAX, &status);
+  ASSERT_EQ(ForceMove(), QUILLON_OK);  // White's move
+  const BoardBytes board = ReadBoard();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ForceMove(), QUILLON_NO_MATCH);
+  EXPECT_EQ(ReadBoard(), board);
+  EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
+}
+
+// GetCurrentMove names GameRecord[0]: during a search the root move being
+// searched, afterwards the last move entered there, played by ForceMove or
+// submitted.
+TEST(Search, CurrentMoveFollowsTheMovesPlayed) {
+  Load(Initial);
+  SearchTo(3);
+  ASSERT_EQ(ForceMove(), QUILLON_OK);
+  const auto current = [](int16_t &depth) {
+    char text[16] = "?";
+    EXPECT_EQ(GetCurrentMove(text, sizeof text, &depth), QUILLON_OK);
+    return std::string(text);
+  };
+  const auto name = [](const MoveRecord &move) {
+    char text[16] = "?";
+    MoveToStr(&move, text, sizeof text);
+    return std::string(text);
+  };
+  int16_t depth = 0;
+  EXPECT_EQ(current(depth), name(LastMove()));
+  EXPECT_EQ(depth, 3);
+
+  const MoveRecord e5{0, 5, 7, 5, 5, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(SubmitMove(&e5), QUILLON_OK);
+  EXPECT_EQ(current(depth), name(LastMove()));
+  EXPECT_EQ(depth, 3);
+}
+
+uint8_t ChessStatus() {
+  int32_t mateIn = 0;
+  return GetChessStatus(&mateIn);
+}
+
+// A hopelessly lost engine offers resignation after its move, unless the
+// program has told it to play on.
+TEST(Search, PlayOnKeepsALostEngineFromOfferingResignation) {
+  for (const bool playOn : {false, true}) {
+    SCOPED_TRACE(playOn ? "after PlayOn" : "without PlayOn");
+    Load("r2qk2r/8/8/8/8/8/PPP5/4K3 w");
+    if (playOn) {
+      EXPECT_EQ(PlayOn(), QUILLON_OK);
+    }
+    const Search search = SearchTo(2);
+    ASSERT_EQ(ForceMove(), QUILLON_OK);
+    EXPECT_EQ(ChessStatus(), playOn ? 0 : 4) << search.value;  // about 18 pawns down
+  }
+}
+
+// ThinkAhead, ComputerMove and SetHandle belong to the interface and change nothing.
+TEST(Search, ExportsWithNothingToDo) {
+  Load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w");
+  const Search search = SearchTo(2);
+  const BoardBytes board = ReadBoard();
+  const int32_t nodes = GetNodes();
+  SetHandle(0x1234);
+  EXPECT_EQ(ThinkAhead(), QUILLON_OK);
+  EXPECT_EQ(ComputerMove(), QUILLON_OK);
+  EXPECT_EQ(ReadBoard(), board);
+  EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
+  EXPECT_EQ(GetNodes(), nodes);
+  EXPECT_EQ(GetSearchStatus(), 0);
+  int32_t value = 0;
+  std::array<MoveRecord, 34> line{};
+  GetMainLine(&value, line.data(), 33);
+  EXPECT_EQ(value, search.value);
+  EXPECT_EQ(Coordinates(line[0]), Coordinates(search.line[0]));
+  // The line found is still the one ForceMove plays.
+  ASSERT_EQ(ForceMove(), QUILLON_OK);
+  EXPECT_EQ(Coordinates(LastMove()), Coordinates(search.line[0]));
+}
+
 }  // namespace
