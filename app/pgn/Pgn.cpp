@@ -235,6 +235,33 @@ std::string PgnEntry::tag(std::string_view name) const { return tagValueOf(tags,
 
 std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text).scan(); }
 
+GameText readGameText(std::string_view text) {
+  GameText result;
+  if (text.find('\0') != std::string_view::npos) {
+    result.error = "The file is not a text: it holds neither a FEN position nor a PGN game.";
+    return result;
+  }
+  std::string_view rest = text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  const std::string_view line = rest.substr(0, rest.find('\n'));
+  if (std::count(line.begin(), line.end(), '/') == 7 && line.find('[') == std::string_view::npos) {
+    std::string error;
+    if (parseFen(line, result.position, error)) {
+      result.kind = GameText::Kind::Fen;
+    } else {
+      result.error = error + ".";
+    }
+    return result;
+  }
+  result.games = scanPgn(text);
+  if (result.games.empty()) {
+    result.error = "The text holds neither a FEN position nor a PGN game.";
+  } else {
+    result.kind = GameText::Kind::Pgn;
+  }
+  return result;
+}
+
 PgnLoad loadPgn(const PgnEntry &entry) {
   PgnLoad load;
   load.start = initialPosition();

@@ -52,6 +52,9 @@ struct PgnEntry {
   std::string result = "*";        // the termination token; "*" when there is none
   // The value of the first tag of that name, "" when there is none.
   std::string tag(std::string_view name) const;
+  // The number of moves as a game list shows it: a move of White and the
+  // reply of Black count as one, a lone last move as one too.
+  size_t moveCount() const { return (moves.size() + 1) / 2; }
 };
 
 // Splits a text into its games. Reads tag pairs, "{}" and ";" comments,
@@ -61,6 +64,21 @@ struct PgnEntry {
 // follow each other without a blank line. A game is a tag section, or
 // moves, or a result token; an empty list means the text holds no game.
 std::vector<PgnEntry> scanPgn(std::string_view text);
+
+// What an opened file or a pasted text holds.
+struct GameText {
+  enum class Kind { None, Fen, Pgn };
+  Kind kind = Kind::None;
+  Position position;            // Kind::Fen
+  std::vector<PgnEntry> games;  // Kind::Pgn, at least one
+  std::string error;            // Kind::None: why the text holds no game
+};
+
+// Tells a FEN from PGN by the content: a first non-blank line shaped like a
+// placement (eight ranks separated by "/") is read as a FEN, and its faults
+// reported as such; anything else is scanned as PGN. Bytes of value 0 make
+// the text binary (an old ".chs" file, say), which holds no game here.
+GameText readGameText(std::string_view text);
 
 // What loadPgn() did.
 struct PgnLoad {

@@ -184,6 +184,7 @@ TEST(PgnScan, SeveralGamesWithTheirTagsAndMoveCounts) {
   EXPECT_EQ(games[0].tag("Date"), "2024.01.02");
   EXPECT_EQ(games[0].result, "1-0");
   EXPECT_EQ(games[0].moves.size(), 7u);
+  EXPECT_EQ(games[0].moveCount(), 4u);
   EXPECT_EQ(games[1].tag("Event"), "Two");
   EXPECT_EQ(games[1].result, "1/2-1/2");
   EXPECT_EQ(games[1].moves.size(), 2u);
@@ -200,6 +201,38 @@ TEST(PgnScan, TextWithoutAGameHoldsNone) {
   // A tag alone is a game, with no moves.
   EXPECT_EQ(pgn::scanPgn("[Event \"x\"]").size(), 1u);
 }
+
+// Opened files and pasted texts: FEN or PGN by the content.
+struct TextRow {
+  const char *name;
+  std::string text;
+  pgn::GameText::Kind kind;
+  const char *error;
+};
+
+class GameTextKind : public testing::TestWithParam<TextRow> {};
+
+TEST_P(GameTextKind, IsToldByTheContent) {
+  const TextRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  EXPECT_EQ(read.kind, row.kind);
+  EXPECT_EQ(read.error, row.error);
+  EXPECT_EQ(read.games.empty(), row.kind != pgn::GameText::Kind::Pgn);
+}
+
+const TextRow TextRows[] = {
+    {"FenLine", "\xEF\xBB\xBF  r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1\r\n", pgn::GameText::Kind::Fen, ""},
+    {"FenWithFault", "r3k2r/8/8/8/8/8/8/R3K2R w Kz - 0 1\n", pgn::GameText::Kind::None,
+     "Invalid FEN: unknown castling letter 'z' (only K, Q, k, q or '-')."},
+    {"PgnGame", "[Event \"x\"]\n\n1. e4 *\n", pgn::GameText::Kind::Pgn, ""},
+    {"PgnWithFenTag", "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 *\n", pgn::GameText::Kind::Pgn, ""},
+    {"Prose", "Nothing to see here.\n", pgn::GameText::Kind::None,
+     "The text holds neither a FEN position nor a PGN game."},
+    {"Binary", std::string("Kavrin stored game\0\x01\x02 e4", 24), pgn::GameText::Kind::None,
+     "The file is not a text: it holds neither a FEN position nor a PGN game."},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, GameTextKind, testing::ValuesIn(TextRows),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PgnExport, RosterSetUpNumbersAndLines) {
   pgn::PgnGame game;

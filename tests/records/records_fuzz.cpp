@@ -77,5 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   ReadAsFen(text);
   ReadAsPgn(text);
+  const pgn::GameText read = pgn::readGameText(text);
+  Require((read.kind == pgn::GameText::Kind::None) != read.error.empty());
+  Require((read.kind == pgn::GameText::Kind::Pgn) != read.games.empty());
   return 0;
 }
