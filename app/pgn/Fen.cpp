@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 namespace pgn {
@@ -311,12 +312,14 @@ struct Step {
 };
 
 // A move the preparation needs: a step back of the piece on `square`
-// (-1: any piece of `colour` whose step back keeps the rights wanted), or,
-// with `doubleStep`, the double step that made the en-passant square.
+// (-1: any piece of `colour` whose step back keeps the rights wanted); with
+// `doubleStep`, the double step that made the en-passant square; with
+// `closing`, the move that gave the check the side to move is in.
 struct Role {
   uint8_t colour = 0;
   int square = -1;
   bool doubleStep = false;
+  bool closing = false;
 };
 
 // Bounds the engine calls a set-up makes, whatever the position.
@@ -324,7 +327,7 @@ constexpr int MaxTrials = 1500;
 
 class Preparation {
  public:
-  explicit Preparation(const Position &position) : m_position(position) { findChecker(); }
+  explicit Preparation(const Position &position) : m_position(position) { findClosingMoves(); }
 
   // Tries to reach the position with the engine granting `rights` and, if
   // `doubleStep`, en passant on the FEN's square. On success the engine
@@ -355,26 +358,91 @@ class Preparation {
   }
 
  private:
-  // When the side to move is in check, the last preparatory move must be the
-  // one that gave it: m_checker is the square of the checking piece, -1 when
-  // there is no check, -2 for a double check (which no single step back of
-  // one piece gives).
-  void findChecker() {
+  // When the side to move is in check, the last preparatory move must be one
+  // that gave it: a step back of the checking piece, or of a piece that
+  // stood on the checking line (a discovered check); for a double check, a
+  // step back of either checker from the other's line. m_closing holds these
+  // steps; m_checker is the square of a single checker, else -1.
+  void findClosingMoves() {
     const uint8_t other = m_position.side ^ 1;
-    if (SetBoard(other, m_position.board.data()) != QUILLON_ATTACKS_KING) return;
-    m_checker = -2;
-    int found = 0;
+    const auto checks = [&](const Board &board) { return SetBoard(other, board.data()) == QUILLON_ATTACKS_KING; };
+    if (!checks(m_position.board)) return;
+    m_inCheck = true;
+    std::vector<int> pieces;
+    int king = -1;
     for (int square = 0; square < 64; ++square) {
-      const uint8_t piece = pieceAt(m_position.board, square);
-      if (piece == QUILLON_EMPTY || piece == QUILLON_KING || colourAt(m_position.board, square) != other) continue;
-      Board without = m_position.board;
-      put(without, square, QUILLON_EMPTY, 0);
-      if (SetBoard(other, without.data()) != QUILLON_ATTACKS_KING) {
-        m_checker = square;
-        ++found;
+      if (pieceAt(m_position.board, square) == QUILLON_EMPTY || colourAt(m_position.board, square) != other) continue;
+      pieces.push_back(square);
+    }
+    for (int square = 0; square < 64; ++square)
+      if (holds(m_position.board, square, QUILLON_KING, m_position.side)) king = square;
+    const auto without = [&](std::initializer_list<int> squares) {
+      Board board = m_position.board;
+      for (const int square : squares) put(board, square, QUILLON_EMPTY, 0);
+      return board;
+    };
+    // Kings give no check, and a board without one is no position at all.
+    std::vector<int> attackers;
+    for (const int square : pieces)
+      if (pieceAt(m_position.board, square) != QUILLON_KING) attackers.push_back(square);
+    std::vector<int> checkers;
+    for (const int square : attackers)
+      if (!checks(without({square}))) checkers.push_back(square);
+    if (checkers.size() == 1) {
+      m_checker = checkers.front();
+      addStepsBack(m_checker, nullptr);
+      const std::vector<int> line = between(m_checker, king);
+      for (const int square : pieces)
+        if (square != m_checker) addStepsBack(square, &line);
+      return;
+    }
+    if (!checkers.empty()) return;
+    for (size_t a = 0; a < attackers.size(); ++a) {
+      for (size_t b = a + 1; b < attackers.size(); ++b) {
+        if (checks(without({attackers[a], attackers[b]}))) continue;
+        const std::vector<int> lineOfA = between(attackers[a], king);
+        const std::vector<int> lineOfB = between(attackers[b], king);
+        addStepsBack(attackers[a], &lineOfB);
+        addStepsBack(attackers[b], &lineOfA);
+        return;
       }
     }
-    if (found != 1) m_checker = -2;
+  }
+
+  // The squares strictly between two squares on a rank, file or diagonal.
+  static std::vector<int> between(int from, int to) {
+    std::vector<int> squares;
+    const int df = fileOf(to) - fileOf(from);
+    const int dr = rankOf(to) - rankOf(from);
+    if (from == to || (df != 0 && dr != 0 && std::abs(df) != std::abs(dr))) return squares;
+    const int sf = (df > 0) - (df < 0);
+    const int sr = (dr > 0) - (dr < 0);
+    for (int f = fileOf(from) + sf, r = rankOf(from) + sr; f != fileOf(to) || r != rankOf(to); f += sf, r += sr)
+      squares.push_back(squareOf(f, r));
+    return squares;
+  }
+
+  // Adds the steps back of the piece on `square` (only from `allowed`
+  // squares, when given) to m_closing.
+  void addStepsBack(int square, const std::vector<int> *allowed) {
+    const uint8_t piece = pieceAt(m_position.board, square);
+    const uint8_t colour = colourAt(m_position.board, square);
+    std::vector<int> origins;
+    if (piece == QUILLON_PAWN) {
+      // One step straight back, or a capture from either side.
+      const int from = square + (colour == QUILLON_WHITE ? -8 : 8);
+      if (rankOf(from) == 0 || rankOf(from) == 7) return;
+      for (const int side : {0, -1, 1}) {
+        const int file = fileOf(from) + side;
+        if (file >= 0 && file < 8 && pieceAt(m_position.board, squareOf(file, rankOf(from))) == QUILLON_EMPTY)
+          origins.push_back(squareOf(file, rankOf(from)));
+      }
+    } else {
+      origins = stepsBack(piece, square);
+    }
+    for (const int from : origins)
+      if (!allowed || std::find(allowed->begin(), allowed->end(), from) != allowed->end())
+        m_closing.push_back({colour, piece, from, square});
   }
 
   // The sets of the colour's king and rook squares whose being arrived on
@@ -440,22 +508,14 @@ class Preparation {
   std::vector<Step> candidatesFor(const Role &role, uint8_t rights) const {
     std::vector<Step> steps;
     const Board &board = m_position.board;
-    const int back = role.colour == QUILLON_WHITE ? -8 : 8;
     if (role.doubleStep) {
       const int to = enPassantPawnSquare(m_position);
-      steps.push_back({role.colour, QUILLON_PAWN, to + 2 * back, to});
+      steps.push_back({role.colour, QUILLON_PAWN, to + (role.colour == QUILLON_WHITE ? -16 : 16), to});
       return steps;
     }
-    // A checking pawn: one step straight back, or a capture from either side.
-    if (role.square >= 0 && pieceAt(board, role.square) == QUILLON_PAWN) {
-      const int from = role.square + back;
-      if (rankOf(from) == 0 || rankOf(from) == 7) return steps;
-      if (pieceAt(board, from) == QUILLON_EMPTY) steps.push_back({role.colour, QUILLON_PAWN, from, role.square});
-      for (const int side : {-1, 1}) {
-        const int file = fileOf(from) + side;
-        if (file >= 0 && file < 8 && pieceAt(board, squareOf(file, rankOf(from))) == QUILLON_EMPTY)
-          steps.push_back({role.colour, QUILLON_PAWN, squareOf(file, rankOf(from)), role.square});
-      }
+    if (role.closing) {
+      for (const Step &step : m_closing)
+        if (keepsRights(step.to, rights)) steps.push_back(step);
       return steps;
     }
     for (int square = 0; square < 64; ++square) {
@@ -474,15 +534,13 @@ class Preparation {
     const uint8_t mover = m_position.side;  // to move at the end
     const uint8_t last = mover ^ 1;         // made the last preparatory move
     const bool doubleStep = !roles.empty() && roles.back().doubleStep;
-    if (m_checker == -2 || (m_checker >= 0 && doubleStep)) {
-      // Only the double step itself may give the check then; the engine finds out.
-      if (m_checker == -2 && !doubleStep) return false;
-    } else if (m_checker >= 0) {
-      // The checking piece moves last.
+    // In check, the last move gave the check; after a double step the engine
+    // finds out whether that did.
+    if (m_inCheck && !doubleStep) {
       const auto checker =
           std::find_if(roles.begin(), roles.end(), [&](const Role &r) { return r.square == m_checker; });
       if (checker != roles.end()) roles.erase(checker);
-      roles.push_back(Role{last, m_checker, false});
+      roles.push_back(Role{last, -1, false, true});
     }
     int moves[2] = {0, 0};
     for (const Role &role : roles) ++moves[role.colour];
@@ -599,7 +657,9 @@ class Preparation {
   }
 
   const Position &m_position;
+  bool m_inCheck = false;
   int m_checker = -1;
+  std::vector<Step> m_closing;
   int m_trials = 0;
 };
 

@@ -131,6 +131,18 @@ const SetUpRow SetUpRows[] = {
      {"e1g1"}},
     {"EnPassantNobodyTakes", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", true, {"e7e5"}, {}},
     {"EnPassantNotGiven", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", true, {"d4d3"}, {"d4e3"}},
+    // Black is in check: the last move uncovered it (the knight from d5), or
+    // gave two checks at once, and it comes after the rook's arrival on h1.
+    {"DiscoveredCheck",
+     "6k1/8/8/8/8/2N5/B7/1N2K2R b - - 0 1",
+     true,
+     {"g8g7"},
+     {"g8h8"},
+     "",
+     "g8g7",
+     {"h1h2"},
+     {"e1g1"}},
+    {"DoubleCheck", "6k1/4N3/8/8/8/8/B7/1N2K2R b - - 0 1", true, {"g8g7"}, {"g8h8"}, "", "g8g7", {"h1h2"}, {"e1g1"}},
     // Neither the king nor the rook can have just arrived: every square they
     // could have come from is taken.
     {"KingsideRightCannotGo",
