@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   polyglot binutils-mingw-w64-x86-64
+  python3 stockfish
 )
 
 missing=()
