@@ -3,9 +3,8 @@
 //
 // The game of each search is set by the last `position` command: startpos
 // replays the moves from a new game (so castling, en passant and the opening
-// book follow the real history); a FEN goes in as a set-up position, where the
-// engine derives castling from the pieces on their start squares and allows
-// no en passant on the first move.
+// book follow the real history); a FEN is reached through a few legal moves
+// from a prepared position, so that its castling and en passant fields hold.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -23,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "Fen.h"
 #include "bench.h"
-#include "fen.h"
 #include "quillon.h"
 
 #ifndef QUILLON_VERSION
@@ -237,12 +236,14 @@ class Session {
       Say("info string position needs startpos or fen");
       return;
     }
-    if (!StartGame()) {
-      Say("info string invalid position: " + m_root);
+    std::string note;
+    if (!StartGame(&note)) {
+      Say("info string invalid position: " + m_root + (note.empty() ? "" : "(" + note + ")"));
       m_root.clear();
       StartGame();
       return;
     }
+    if (!note.empty()) Say("info string " + note);
     if (i < words.size() && words[i] == "moves") {
       for (++i; i < words.size(); ++i) {
         const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
@@ -255,19 +256,27 @@ class Session {
     }
   }
 
-  // The root of the game: a new game (with the book), or a set-up position.
-  bool StartGame() {
-    if (m_root.empty()) {
-      if (m_ownBook) {
-        NewGame();
-        return true;
+  // The root of the game: a new game (with the book), or a set-up position
+  // reached through a short history that gives the engine the FEN's castling
+  // rights and en passant square. What the engine cannot hold exactly goes
+  // into `note`.
+  bool StartGame(std::string *note = nullptr) {
+    pgn::Position position = pgn::initialPosition();
+    if (!m_root.empty()) {
+      std::string error;
+      if (!pgn::parseFen(m_root, position, error)) {
+        if (note) *note = error;
+        return false;
       }
-      m_root = std::string(quillon::fen::StartPosition);
     }
-    quillon::fen::Position position;
-    if (!quillon::fen::Parse(m_root, position)) return false;
-    NewGame();
-    return SetBoard(position.side, position.board) == QUILLON_OK;
+    if (pgn::isInitialSetup(position)) {
+      NewGame();
+      // Without the book the initial position is set up, where the book never answers.
+      return m_ownBook || SetBoard(position.side, position.board.data()) == QUILLON_OK;
+    }
+    const pgn::SetUpResult result = pgn::setUpPosition(position);
+    if (note && (!result.accepted || !result.exact)) *note = result.message;
+    return result.accepted;
   }
 
   bool Replay(const std::vector<MoveRecord> &moves) {
