@@ -368,12 +368,6 @@ uint8_t PlayBestMove() {
 
 }  // namespace
 
-SearchDeadline Deadline{};
-
-void CheckDeadline() {
-  if (std::chrono::steady_clock::now() >= Deadline.at) Readouts.AbortFlag.store(1);
-}
-
 }  // namespace quillon
 
 using namespace quillon;
