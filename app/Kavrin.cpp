@@ -798,6 +798,7 @@ void TKavrin::ChooseClick(QAction *item) { SetGameMode(static_cast<uint8_t>(item
 void TKavrin::SetGameMode(uint8_t mode) {
   // 1.
   const bool wasComputerTurn = IsComputerTurn();
+  const bool wasAnalysis = GameMode == ModeAnalysis;
   // 2.
   const bool whiteHuman = mode == ModeKavrinBlack || mode == ModeTwoPlayers || mode == ModeAnalysis;
   const bool blackHuman = mode == ModeKavrinWhite || mode == ModeTwoPlayers || mode == ModeAnalysis;
@@ -817,8 +818,9 @@ void TKavrin::SetGameMode(uint8_t mode) {
     Config.TimeControlKind = GameTime;
     LLimit->setText(TimeControlText(Config));
   }
-  // 6.
-  if (IsComputerTurn() != wasComputerTurn || mode == ModeAnalysis) {
+  // 6. Leaving analysis for a person's turn ends the analysis too: no mode but
+  // analysis searches on a person's turn.
+  if (IsComputerTurn() != wasComputerTurn || mode == ModeAnalysis || wasAnalysis) {
     if (!IsComputerTurn()) StopThinking();
     NextTurn();
   }
@@ -939,14 +941,18 @@ void TKavrin::HelpIndex1Click() { platform::ShowHelp(Board->SetupMode() ? HelpSe
 void TKavrin::StartSetup() {
   // 1.
   const bool entering = !Board->SetupMode();
-  InfoPanel->setVisible(!entering);
-  SetupPanel->setVisible(entering);
+  // The panel going away goes first, as with the menu bars below: both shown
+  // for a moment would make the window grow.
+  (entering ? InfoPanel : SetupPanel)->hide();
+  (entering ? SetupPanel : InfoPanel)->show();
   Board->SetSetupMode(entering);
   // The menus swap, and with them their commands and shortcuts.
   QAction *abort = MainMenu2->findChild<QAction *>("AbortSetup1");
   if (entering) {
     PlayActions.clear();
-    for (QAction *action : actions())
+    QList<QAction *> commands = actions();
+    commands += PopupGroup->actions();  // the player pictures' menu chooses modes too
+    for (QAction *action : commands)
       if (action != abort && action != HelpKey && action->isEnabled()) {
         PlayActions.append(action);
         action->setEnabled(false);
@@ -958,8 +964,11 @@ void TKavrin::StartSetup() {
   // The tool buttons that would set another position wait until setup mode is left.
   for (const char *name : {"SpeedButton1", "SpeedButton5", "SpeedButton7", "SpeedButton8"})
     if (auto *button = Panel2->findChild<QToolButton *>(name)) button->setEnabled(!entering);
-  MainMenu1->setVisible(!entering);
-  MainMenu2->setVisible(entering);
+  // The bar going away goes first: both shown for a moment would make the
+  // window grow by a bar's height.
+  QMenuBar *shown = entering ? MainMenu2 : MainMenu1;
+  (entering ? MainMenu1 : MainMenu2)->hide();
+  shown->show();
   if (entering) {
     // 2.
     StopThinking();
