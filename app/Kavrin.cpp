@@ -771,7 +771,10 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
   HaveFoundMove = false;
   // A move the engine refuses (the board's list was of another position) is
   // neither listed nor answered; the board shows the engine's position again.
-  if (SubmitMove(&move) != QUILLON_OK) {
+  // (The engine answers 0 without playing while moves are taken back, after
+  // a resignation: the side to move tells.)
+  const uint8_t mover = GetPlayer();
+  if (SubmitMove(&move) != QUILLON_OK || GetPlayer() == mover) {
     Board->ReloadPosition();
     ResumeTurn();
     return;
@@ -782,8 +785,10 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
 }
 
 void TKavrin::StopThinking() {
-  if (ThreadFinished == 1) return;
+  // A search that has ended but whose move the idle pass has not yet played
+  // is over as well: its move is never played.
   Deadline = 0;
+  if (ThreadFinished == 1) return;
   if (AbortSearch() != QUILLON_OK && AbortSearch() != QUILLON_OK && ThreadFinished == 0)
     platform::ShowMessageBox("Engine error #04", "no info", platform::MessageButtons::Ok);
   // No engine call of the window may overlap the ending search.
@@ -984,7 +989,12 @@ void TKavrin::StartSetup() {
     // whose turn it was by it.
     TurnSide = GetPlayer();
     SetGameMode(ModeTwoPlayers);
-    ShowGameStatus();
+    // A resignation stands until the position changes; the status would no
+    // longer tell it.
+    if (GameOver && LastStatus == 4)
+      ShowSideToMove();
+    else
+      ShowGameStatus();
   }
 }
 

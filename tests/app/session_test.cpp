@@ -61,7 +61,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
         Key(Qt::Key_Space);
         return "Space";
       case 8: {
-        static const char *const modes[] = {"KavrinBlack2", "KavrinWhite1", "Demo2",      "Twoplayers2", "Analysis2",
+        static const char *const modes[] = {"KavrinBlack2", "KavrinWhite1", "Demo2",       "Twoplayers2", "Analysis2",
                                             "KavrinBlack1", "KavrinBlack",  "Twoplayers1", "Analysis1"};
         const char *mode = modes[Pick(9)];
         Item(mode)->trigger();
@@ -128,14 +128,16 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
 
   std::string LegalDrag() {
     std::vector<MoveRecord> legal;
-    for (int i = 0; i < LegalMoveRoom && board->LegalMoves()[i].piece != 0; ++i) legal.push_back(board->LegalMoves()[i]);
+    for (int i = 0; i < LegalMoveRoom && board->LegalMoves()[i].piece != 0; ++i)
+      legal.push_back(board->LegalMoves()[i]);
     if (legal.empty() || window->Board->SetupMode()) return "no move";
     // Promotions and castling first when there are any, a person likes them.
     std::vector<MoveRecord> special;
     for (const MoveRecord &move : legal)
       if (move.special == 2 || move.special == 3) special.push_back(move);
-    const MoveRecord move = !special.empty() && Pick(2) ? special[static_cast<size_t>(Pick(static_cast<int>(special.size())))]
-                                                        : legal[static_cast<size_t>(Pick(static_cast<int>(legal.size())))];
+    const MoveRecord move = !special.empty() && Pick(2)
+                                ? special[static_cast<size_t>(Pick(static_cast<int>(special.size())))]
+                                : legal[static_cast<size_t>(Pick(static_cast<int>(legal.size())))];
     if (move.special == 3) AnswerChooser(Pick(5) == 0 ? TPromote::NoPromotion : 2 + Pick(4));
     DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
     return std::string("drag ") + static_cast<char>('a' + move.fromFile - 1) + std::to_string(move.fromRank) +
@@ -163,7 +165,8 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
     if (Pick(4) == 0) {
       // A few pieces off the board with the right button.
       for (int i = 0; i < 3; ++i) {
-        const QPoint at = board->SquareRect({static_cast<uint8_t>(1 + Pick(8)), static_cast<uint8_t>(1 + Pick(8))}).center();
+        const QPoint at =
+            board->SquareRect({static_cast<uint8_t>(1 + Pick(8)), static_cast<uint8_t>(1 + Pick(8))}).center();
         QTest::mouseClick(board, Qt::RightButton, {}, at);
       }
     }
@@ -209,7 +212,9 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
       const int moves = window->HalfMoveCount;
       QTest::qWait(5);
       if (window->HalfMoveCount > moves) {
-        Check("a move landed");
+        std::ostringstream when;
+        when << "a move landed, after " << recent;
+        Check(when.str());
         if (!window->GameOver) {
           ASSERT_TRUE(window->Clocks[window->TurnSide].Running()) << "a move landed and no clock runs";
         }
@@ -231,8 +236,8 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
       ASSERT_TRUE(running[window->TurnSide]) << "the clock of the side not to move runs, after " << after;
     }
     const uint8_t mode = window->GameMode;
-    const bool engineToMove =
-        mode == ModeDemo || (mode == ModeKavrinBlack && window->TurnSide == 1) || (mode == ModeKavrinWhite && window->TurnSide == 0);
+    const bool engineToMove = mode == ModeDemo || (mode == ModeKavrinBlack && window->TurnSide == 1) ||
+                              (mode == ModeKavrinWhite && window->TurnSide == 0);
     // (A search without deadline for the engine's move, after "No limit" was
     // chosen, may end by itself: its move then waits for Space.)
     if (!setup && !over && engineToMove && !window->HaveFoundMove) {
@@ -242,7 +247,8 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
     if (ThreadFinished == 0) return;  // the engine's position is its search's now
     if (!setup) {
       ASSERT_EQ(window->TurnSide, GetPlayer()) << "after " << after;
-      ASSERT_EQ(BoardDifference(*board), "") << "the board differs from the engine's, after " << after;
+      ASSERT_EQ(BoardDifference(*board), "")
+          << "the board differs from the engine's " << EngineFen() << ", after " << after;
       ASSERT_EQ(Shown("W_ind"), GetPlayer() == 0) << "after " << after;
       ASSERT_EQ(Shown("B_ind"), GetPlayer() == 1) << "after " << after;
       if (!engineToMove && !over) {
@@ -289,6 +295,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
   // What the list showed at the last check, and the side to move before its first move.
   std::vector<QString> listed;
   int listStart = 0;
+  std::string recent;  // the last actions, for the messages
   std::mt19937 random;
   QTemporaryDir files;
   QString gameFile, positionFile, mateFile;
@@ -314,11 +321,12 @@ TEST_P(Session, TheWindowStaysInStep) {
         listStart = 2;
       }
     if (HasFatalFailure()) return;
+    std::ostringstream actions;
+    for (const std::string &entry : log) actions << entry << "; ";
+    recent = actions.str();
     Settle(Pick(40));
     if (HasFatalFailure()) return;
-    std::ostringstream recent;
-    for (const std::string &entry : log) recent << entry << "; ";
-    ASSERT_NO_FATAL_FAILURE(Check("action " + std::to_string(action) + " (" + recent.str() + ")"));
+    ASSERT_NO_FATAL_FAILURE(Check("action " + std::to_string(action) + " (" + recent + ")"));
     landed += window->HalfMoveCount != before;
     if (HasFatalFailure()) return;
   }

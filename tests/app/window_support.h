@@ -81,7 +81,7 @@ inline std::string BoardDifference(const TPaBoard &board) {
       const size_t at = static_cast<size_t>((file - 1) * 16 + (rank - 1) * 2);
       const TPiece shown = board.Cell({file, rank});
       if (shown.piece != cells[at] || (shown.piece != 0 && shown.colour != cells[at + 1]))
-        return std::string(1, static_cast<char>('a' + file - 1)) + std::to_string(rank);
+        return {static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
     }
   return {};
 }

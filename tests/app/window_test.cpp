@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "TimeCtrl.h"
@@ -188,26 +189,25 @@ TEST_P(NewPosition, StartsItsOwnListWithItsSideToMove) {
   window->StopThinking();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, NewPosition,
-    ::testing::Values(PositionChange{"SetUpWithBlackToMove",
-                                     [](WindowTest &, TKavrin &window) {
-                                       window.findChild<QAction *>("Boardsetup1")->trigger();
-                                       window.findChild<QAction *>("OKBlacktomove1")->trigger();
-                                     },
-                                     1},
-                      PositionChange{"SetUpWithWhiteToMove",
-                                     [](WindowTest &, TKavrin &window) {
-                                       QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-                                       window.findChild<QAction *>("OKWhitetomove1")->trigger();
-                                     },
-                                     0},
-                      PositionChange{"TheBuiltInDebugPosition",
-                                     [](WindowTest &, TKavrin &window) {
-                                       window.findChild<QToolButton *>("SpeedButton8")->click();
-                                     },
-                                     1}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, NewPosition,
+                         ::testing::Values(PositionChange{"SetUpWithBlackToMove",
+                                                          [](WindowTest &, TKavrin &window) {
+                                                            window.findChild<QAction *>("Boardsetup1")->trigger();
+                                                            window.findChild<QAction *>("OKBlacktomove1")->trigger();
+                                                          },
+                                                          1},
+                                           PositionChange{"SetUpWithWhiteToMove",
+                                                          [](WindowTest &, TKavrin &window) {
+                                                            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+                                                            window.findChild<QAction *>("OKWhitetomove1")->trigger();
+                                                          },
+                                                          0},
+                                           PositionChange{"TheBuiltInDebugPosition",
+                                                          [](WindowTest &, TKavrin &window) {
+                                                            window.findChild<QToolButton *>("SpeedButton8")->click();
+                                                          },
+                                                          1}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // A finished game shown through a reset (a file ending in mate) keeps its words.
 TEST_F(WindowTest, AFileEndingInMateShowsTheWinner) {
@@ -254,6 +254,42 @@ TEST_F(WindowTest, AResignationShowsTheSideToMove) {
   EXPECT_FALSE(window->Clocks[1].Running());
 }
 
+// A search that has ended while its move waits for the idle pass: setup mode
+// (or any other stop) drops that move, and nothing is played in setup mode.
+TEST_F(WindowTest, AMoveWaitingForTheIdlePassIsDroppedBySetup) {
+  Item("Demo2")->trigger();                               // the book answers at once
+  while (ThreadFinished == 0) std::this_thread::yield();  // no events: the idle pass waits
+  ASSERT_NE(window->Deadline, 0);
+  Item("Boardsetup1")->trigger();
+  QTest::qWait(300);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_FALSE(window->Clocks[0].Running());
+  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_TRUE(Idle());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(BoardDifference(*board), "");
+}
+
+// A resignation stands through setup mode left unchanged, and no move is
+// listed that the engine did not play.
+TEST_F(WindowTest, AResignationStandsThroughAnAbortedSetup) {
+  SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->GameOver && Idle(); }));
+  ASSERT_EQ(Text("LHint"), " Black resigns. White wins.");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
+  DragMove(*board, "e8d8");
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(GetPlayer(), 1);
+}
+
 // The status words and the check and mate signs of the move list.
 struct StatusCase {
   const char *name;
@@ -289,10 +325,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusCase{"Check", "4k3/8/8/8/8/8/8/3RK3 w", {"d1d8"}, "Rd8+", "Check!", "", false},
         StatusCase{"Quiet", "", {"e2e4", "e7e5"}, " e5", "", "", false},
-        StatusCase{"WhiteMates", "", {"e2e4", "f7f6", "d2d4", "g7g5", "d1h5"}, "Qh5#", "Game Over.",
-                   "Checkmate! White wins.", true},
-        StatusCase{"BlackMates", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "Qh4#", "Game Over.", "Checkmate! Black wins.",
+        StatusCase{"WhiteMates",
+                   "",
+                   {"e2e4", "f7f6", "d2d4", "g7g5", "d1h5"},
+                   "Qh5#",
+                   "Game Over.",
+                   "Checkmate! White wins.",
                    true},
+        StatusCase{
+            "BlackMates", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "Qh4#", "Game Over.", "Checkmate! Black wins.", true},
         StatusCase{"Stalemate", "7k/8/6K1/8/8/5Q2/8/8 w", {"f3f7"}, "Qf7", "Game Over.", "Stalemate.", true},
         StatusCase{"Repetition",
                    "",
