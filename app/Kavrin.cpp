@@ -600,7 +600,7 @@ void TKavrin::BuildSetupMenu() {
   // Both menus live in the window; setup mode shows this one instead of the other.
   MainMenu2 = new QMenuBar(this);
   MainMenu2->setObjectName("MainMenu2");
-  const auto item = [this](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
+  const auto item = [](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);
     action->setData(tag);
