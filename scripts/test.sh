@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite through CTest, then
-# the engine's and the game-record library's tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, with short fuzzing runs of the piece-set,
-# game-file, PGN and FEN readers in the same build, and the threaded engine
-# tests under ThreadSanitizer. Any failure or sanitizer report fails the run.
+# the engine's and the game-record library's tests, the main window's tests and
+# its random sessions again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with short fuzzing runs of the piece-set, game-file, PGN and FEN readers in the
+# same build, and the threaded engine tests under ThreadSanitizer. Any failure or
+# sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -15,12 +16,16 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRIN_WERROR=
 cmake --build build/release -j "$jobs"
 ctest --no-tests=error --test-dir build/release --output-on-failure -j "$jobs" -LE slow
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine and game-record tests"
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine, game-record and main-window tests"
+# The program is built here too, but of its tests only the main window's and
+# its random sessions, where the engine's search thread and the window meet.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKAVRIN_BUILD_APP=OFF -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
-cmake --build build/asan -j "$jobs"
+  -DKAVRIN_BUILD_APP=ON -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan -j "$jobs" --target tests/engine/all pcs_fuzz chs_fuzz app_window_test app_session_test
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads|records' -LE slow
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -R '^(WindowTest|Window|Session)[./]' -LE slow
 
 echo "== libFuzzer on the piece-set reader (20 s)"
 # Seeded with the sets the release build made; new findings would land in build/asan/fuzz-findings.
