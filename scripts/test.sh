@@ -21,7 +21,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine, ga
 # its random sessions, where the engine's search thread and the window meet.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKAVRIN_BUILD_APP=ON -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
-cmake --build build/asan -j "$jobs" --target tests/engine/all pcs_fuzz chs_fuzz app_window_test app_session_test
+cmake --build build/asan -j "$jobs" --target tests/engine/all tests/records/all quillon-uci \
+  pcs_fuzz chs_fuzz records_fuzz app_window_test app_session_test
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads|records' -LE slow
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
