@@ -15,11 +15,11 @@ namespace engines {
 struct SearchLimits {
   enum class Kind { Clock, MoveTime, Depth, Infinite };
   Kind kind = Kind::Infinite;
-  qint64 whiteMs = 0, blackMs = 0;          // Clock: time left
-  qint64 whiteIncMs = 0, blackIncMs = 0;    // Clock: added after each move
-  int movesToGo = 0;                        // Clock: moves to the next control, 0 for the whole game
-  qint64 moveTimeMs = 0;                    // MoveTime
-  int depth = 0;                            // Depth, in plies
+  qint64 whiteMs = 0, blackMs = 0;        // Clock: time left
+  qint64 whiteIncMs = 0, blackIncMs = 0;  // Clock: added after each move
+  int movesToGo = 0;                      // Clock: moves to the next control, 0 for the whole game
+  qint64 moveTimeMs = 0;                  // MoveTime
+  int depth = 0;                          // Depth, in plies
 
   static SearchLimits Clock(qint64 white, qint64 black, qint64 whiteInc = 0, qint64 blackInc = 0, int toGo = 0) {
     SearchLimits l;
@@ -48,12 +48,12 @@ struct SearchLimits {
 
 // The read-outs of the running (or last) search.
 struct SearchInfo {
-  int depth = 0;           // iteration reached, in plies
-  qint64 nodes = 0;        // positions seen
-  bool hasValue = false;   // `value` holds a score of this search
-  int value = 0;           // in the program's units (a pawn is 240; mates as the built-in engine gives them)
-  QStringList line;        // best line, moves in coordinates ("e2e4", "e7e8q")
-  QString currentMove;     // the root move being searched, in coordinates
+  int depth = 0;          // iteration reached, in plies
+  qint64 nodes = 0;       // positions seen
+  bool hasValue = false;  // `value` holds a score of this search
+  int value = 0;          // in the program's units (a pawn is 240; mates as the built-in engine gives them)
+  QStringList line;       // best line, moves in coordinates ("e2e4", "e7e8q")
+  QString currentMove;    // the root move being searched, in coordinates
 };
 
 // The strength and resources asked of an engine; 0 leaves the engine's default.

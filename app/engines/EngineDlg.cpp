@@ -269,8 +269,7 @@ void EngineDlg::addEngine(const EngineSpec &given) {
       if (candidate.name == name) return true;
     return false;
   };
-  for (int n = 2; taken(spec.name); ++n)
-    spec.name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+  for (int n = 2; taken(spec.name); ++n) spec.name = QStringLiteral("%1 (%2)").arg(base).arg(n);
   m_edit.added << spec;
   m_edit.chosen = spec.name;
   m_trouble.insert(spec.name, tr("asking"));

@@ -71,7 +71,7 @@ class EngineDlg : public QDialog {
   EngineChoice m_choice;
   EngineChoice m_edit;
   QList<FoundEngine> m_engines;
-  QList<EngineSpec> m_candidates;  // the known engines installed, in the table's order
+  QList<EngineSpec> m_candidates;     // the known engines installed, in the table's order
   QHash<QString, QString> m_trouble;  // why an engine, by name, is not (yet) usable
   EngineProbe *m_probe = nullptr;
 

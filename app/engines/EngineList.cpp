@@ -31,8 +31,9 @@ QString JoinCommand(const QStringList &words) {
 }
 
 QStringList EngineSearchFolders() {
-  QStringList folders =
-      QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  QStringList folders = QProcessEnvironment::systemEnvironment()
+                            .value(QStringLiteral("PATH"))
+                            .split(QLatin1Char(':'), Qt::SkipEmptyParts);
   // Debian installs engines in the games folders, which root's PATH leaves out.
   for (const char *games : {"/usr/games", "/usr/local/games"})
     if (!folders.contains(QLatin1String(games))) folders << QString::fromLatin1(games);
@@ -76,9 +77,7 @@ void EngineProbe::start(const QList<EngineSpec> &candidates, int timeoutMs) {
   if (m_running == 0) emit finished();
 }
 
-QString EngineSettingsPath() {
-  return QFileInfo(ConfigPath()).dir().filePath(QStringLiteral("kavrin-engines.ini"));
-}
+QString EngineSettingsPath() { return QFileInfo(ConfigPath()).dir().filePath(QStringLiteral("kavrin-engines.ini")); }
 
 EngineChoice LoadEngineChoice(const QString &path) {
   EngineChoice choice;

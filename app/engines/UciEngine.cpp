@@ -184,7 +184,9 @@ void UciEngine::fail(const QString &message) {
     process->disconnect(this);
     if (process->state() != QProcess::NotRunning) {
       process->kill();
-      // The killed process is reaped when it is gone, without waiting here.
+      // The killed process is reaped when it is gone, without waiting here,
+      // even if this engine object goes first.
+      process->setParent(nullptr);
       connect(process, &QProcess::finished, process, &QObject::deleteLater);
     } else {
       process->deleteLater();

@@ -85,12 +85,12 @@ class UciEngine : public ChessEngine {
   int m_marginMs = 2000;
   std::function<QStringList()> m_legalMoves = uci::QuillonLegalMoves;
 
-  QByteArray m_position;     // the game as the engine is told it
+  QByteArray m_position;  // the game as the engine is told it
   bool m_whiteToMove = true;
   SearchLimits m_limits;     // of the search running or waiting
   bool m_goPending = false;  // a search waits for the bestmove of the one it replaces
   bool m_checkMoves = true;
-  QSet<QString> m_legal;     // the moves the running search may answer
+  QSet<QString> m_legal;  // the moves the running search may answer
   SearchInfo m_info;
 };
 
