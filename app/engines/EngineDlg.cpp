@@ -125,12 +125,8 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
   listRow->addLayout(listButtons);
 
   auto *form = new QFormLayout;
-  auto *strengthRow = new QHBoxLayout;
-  strengthRow->addWidget(LimitBox);
-  strengthRow->addStretch(1);
-  strengthRow->addWidget(StrengthLabel);
-  strengthRow->addWidget(StrengthEdit);
-  form->addRow(strengthRow);
+  form->addRow(LimitBox);
+  form->addRow(StrengthLabel, StrengthEdit);
   form->addRow(tr("&Threads:"), ThreadsEdit);
   form->addRow(tr("&Hash:"), HashEdit);
 

@@ -381,9 +381,11 @@ class StockfishTest : public ::testing::Test {
     auto engine = std::make_unique<UciEngine>(EngineSpec{"Stockfish", JoinCommand({Stockfish()}), {}, false});
     engine->setSettings(settings);
     bool ready = false;
-    QObject::connect(engine.get(), &ChessEngine::ready, [&ready] { ready = true; });
+    const QMetaObject::Connection heard =
+        QObject::connect(engine.get(), &ChessEngine::ready, [&ready] { ready = true; });
     engine->start();
     EXPECT_TRUE(WaitFor([&] { return ready; }));
+    QObject::disconnect(heard);
     return engine;
   }
 };
@@ -576,7 +578,6 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   EXPECT_EQ(strength->maximum(), 2000);
   EXPECT_EQ(threads->maximum(), 8);
   EXPECT_FALSE(remove->isEnabled()) << "found engines are not the user's to remove";
-  SaveScreenshot(dialog, QStringLiteral("engine"));
 
   // Remove an added engine; add one through the Add dialog.
   list->setCurrentRow(4);
@@ -594,7 +595,8 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Mine (2)"));
 
   // Choose it, weaker, and keep the choice on OK.
-  Click(limit);
+  QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
+  EXPECT_TRUE(strength->isEnabled());
   strength->setValue(1200);
   threads->setValue(2);
   Click(Child<QPushButton>(dialog, "OKBtn"));
@@ -605,4 +607,23 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   ASSERT_EQ(chosen.added.size(), 2);
   EXPECT_EQ(chosen.added[1].folder, QDir::tempPath());
   EXPECT_EQ(dialog.chosenSpec().name, QStringLiteral("Mine (2)"));
+}
+
+TEST(EngineDialog, ShowsTheInstalledEngines) {
+  if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
+  EngineChoice choice;
+  choice.chosen = QStringLiteral("stockfish");
+  choice.settings = EngineSettings{true, 1500, 1, 16};
+  EngineDlg dialog(choice);
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+  auto *list = Child<QListWidget>(dialog, "EngineList");
+  ASSERT_TRUE(list && list->currentItem());
+  EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("Stockfish")))
+      << list->currentItem()->text().toStdString();
+  EXPECT_TRUE(Child<QCheckBox>(dialog, "LimitBox")->isChecked());
+  EXPECT_EQ(Child<QSpinBox>(dialog, "StrengthEdit")->value(), 1500);
+  EXPECT_EQ(Child<QLabel>(dialog, "StrengthLabel")->text(), QStringLiteral("Elo:"));
+  EXPECT_TRUE(SaveScreenshot(dialog, QStringLiteral("engine")));
+  EXPECT_EQ(dialog.chosenSpec().name, QStringLiteral("stockfish"));
 }
