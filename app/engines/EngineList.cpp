@@ -61,6 +61,8 @@ void EngineProbe::start(const QList<EngineSpec> &candidates, int timeoutMs) {
     engine->setHandshakeTimeout(timeoutMs);
     ++m_running;
     const auto done = [this, engine] {
+      // One answer an engine: a probe that failed after its handshake is not counted twice.
+      engine->disconnect(this);
       engine->deleteLater();
       if (--m_running == 0) emit finished();
     };
