@@ -72,13 +72,13 @@ AddEngineDlg::AddEngineDlg(QWidget *parent) : QDialog(parent) {
   resize(480, sizeHint().height());
 }
 
-EngineSpec AddEngineDlg::spec() const {
-  EngineSpec spec;
-  spec.name = m_name->text().simplified().left(80);
-  spec.commandLine = m_command->text().trimmed();
-  spec.folder = m_folder->text().trimmed();
-  spec.userAdded = true;
-  return spec;
+EngineEntry AddEngineDlg::entry() const {
+  EngineEntry entry;
+  entry.name = m_name->text().simplified().left(80);
+  entry.commandLine = m_command->text().trimmed();
+  entry.folder = m_folder->text().trimmed();
+  entry.userAdded = true;
+  return entry;
 }
 
 void AddEngineDlg::BrowseProgram() {
@@ -96,7 +96,7 @@ void AddEngineDlg::BrowseFolder() {
 }
 
 void AddEngineDlg::Check() {
-  m_ok->setEnabled(!spec().name.isEmpty() && !QProcess::splitCommand(spec().commandLine).isEmpty());
+  m_ok->setEnabled(!entry().name.isEmpty() && !QProcess::splitCommand(entry().commandLine).isEmpty());
 }
 
 EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringList &folders)
@@ -154,10 +154,10 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
     if (StatusLabel->text() == tr("Looking for engines...")) StatusLabel->clear();
   });
   m_candidates = EngineProbe::InstalledCandidates(folders);
-  QList<EngineSpec> probes = m_candidates;
-  for (const EngineSpec &spec : m_edit.added) {
-    m_trouble.insert(spec.name, tr("asking"));
-    probes << spec;
+  QList<EngineEntry> probes = m_candidates;
+  for (const EngineEntry &entry : m_edit.added) {
+    m_trouble.insert(entry.name, tr("asking"));
+    probes << entry;
   }
   StatusLabel->setText(tr("Looking for engines..."));
   RefreshRows();
@@ -165,26 +165,26 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
   resize(460, 400);
 }
 
-EngineSpec EngineDlg::chosenSpec() const {
+EngineEntry EngineDlg::chosenEntry() const {
   for (const FoundEngine &engine : m_engines)
-    if (engine.spec.name == m_choice.chosen) return engine.spec;
-  for (const EngineSpec &spec : m_choice.added)
-    if (spec.name == m_choice.chosen) return spec;
+    if (engine.entry.name == m_choice.chosen) return engine.entry;
+  for (const EngineEntry &entry : m_choice.added)
+    if (entry.name == m_choice.chosen) return entry;
   return {};
 }
 
 void EngineDlg::Found(const FoundEngine &engine) {
-  m_trouble.remove(engine.spec.name);
+  m_trouble.remove(engine.entry.name);
   // Added engines are probed once more after a removal and a new add of the same name.
   for (const FoundEngine &known : m_engines)
-    if (known.spec.name == engine.spec.name) return;
+    if (known.entry.name == engine.entry.name) return;
   m_engines << engine;
   RefreshRows();
 }
 
-void EngineDlg::Rejected(const EngineSpec &spec, const QString &message) {
-  if (!spec.userAdded) return;  // a program that merely shares a known name is not listed
-  m_trouble.insert(spec.name, tr("no answer"));
+void EngineDlg::Rejected(const EngineEntry &entry, const QString &message) {
+  if (!entry.userAdded) return;  // a program that merely shares a known name is not listed
+  m_trouble.insert(entry.name, tr("no answer"));
   StatusLabel->setText(message);
   RefreshRows();
 }
@@ -198,15 +198,16 @@ int EngineDlg::RowOf(const QString &name) const {
 void EngineDlg::RefreshRows() {
   QStringList names{QString()};
   QStringList captions{BuiltInEngineName()};
-  for (const EngineSpec &candidate : m_candidates)
+  for (const EngineEntry &candidate : m_candidates)
     for (const FoundEngine &engine : m_engines)
-      if (engine.spec.name == candidate.name && !engine.spec.userAdded) {
+      if (engine.entry.name == candidate.name && !engine.entry.userAdded) {
         names << candidate.name;
         captions << (engine.idName.isEmpty() ? candidate.name : engine.idName);
       }
-  for (const EngineSpec &spec : m_edit.added) {
-    names << spec.name;
-    captions << (m_trouble.contains(spec.name) ? tr("%1 (%2)").arg(spec.name, m_trouble.value(spec.name)) : spec.name);
+  for (const EngineEntry &entry : m_edit.added) {
+    names << entry.name;
+    captions << (m_trouble.contains(entry.name) ? tr("%1 (%2)").arg(entry.name, m_trouble.value(entry.name))
+                                                : entry.name);
   }
   const QSignalBlocker blocker(EngineList);
   EngineList->clear();
@@ -230,9 +231,9 @@ void EngineDlg::ShowRow(int row) {
   const QString name = row < 0 ? QString() : EngineList->item(row)->data(Qt::UserRole).toString();
   const FoundEngine *found = nullptr;
   for (const FoundEngine &engine : m_engines)
-    if (!name.isEmpty() && engine.spec.name == name) found = &engine;
+    if (!name.isEmpty() && engine.entry.name == name) found = &engine;
   bool userAdded = false;
-  for (const EngineSpec &spec : m_edit.added) userAdded = userAdded || spec.name == name;
+  for (const EngineEntry &entry : m_edit.added) userAdded = userAdded || entry.name == name;
   RemoveBtn->setEnabled(userAdded);
 
   const QList<uci::Option> options = found ? found->options : QList<uci::Option>{};
@@ -254,36 +255,36 @@ void EngineDlg::ShowRow(int row) {
   ShowSpin(HashEdit, spin("Hash"), m_edit.settings.hashMb);
 }
 
-void EngineDlg::addEngine(const EngineSpec &given) {
-  EngineSpec spec = given;
-  spec.userAdded = true;
+void EngineDlg::addEngine(const EngineEntry &given) {
+  EngineEntry entry = given;
+  entry.userAdded = true;
   // Names tell the engines apart in the list and in the settings file.
-  const QString base = spec.name;
+  const QString base = entry.name;
   const auto taken = [this](const QString &name) {
     if (RowOf(name) >= 0 || name == BuiltInEngineName()) return true;
-    for (const EngineSpec &candidate : m_candidates)
+    for (const EngineEntry &candidate : m_candidates)
       if (candidate.name == name) return true;
     return false;
   };
-  for (int n = 2; taken(spec.name); ++n) spec.name = QStringLiteral("%1 (%2)").arg(base).arg(n);
-  m_edit.added << spec;
-  m_edit.chosen = spec.name;
-  m_trouble.insert(spec.name, tr("asking"));
+  for (int n = 2; taken(entry.name); ++n) entry.name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+  m_edit.added << entry;
+  m_edit.chosen = entry.name;
+  m_trouble.insert(entry.name, tr("asking"));
   RefreshRows();
-  m_probe->start({spec});
+  m_probe->start({entry});
 }
 
 void EngineDlg::AddBtnClick() {
   AddEngineDlg dialog(this);
-  if (dialog.exec() == QDialog::Accepted) addEngine(dialog.spec());
+  if (dialog.exec() == QDialog::Accepted) addEngine(dialog.entry());
 }
 
 void EngineDlg::RemoveBtnClick() {
   const int row = EngineList->currentRow();
   if (row < 0) return;
   const QString name = EngineList->item(row)->data(Qt::UserRole).toString();
-  m_edit.added.removeIf([&](const EngineSpec &spec) { return spec.name == name; });
-  m_engines.removeIf([&](const FoundEngine &engine) { return engine.spec.userAdded && engine.spec.name == name; });
+  m_edit.added.removeIf([&](const EngineEntry &entry) { return entry.name == name; });
+  m_engines.removeIf([&](const FoundEngine &engine) { return engine.entry.userAdded && engine.entry.name == name; });
   m_trouble.remove(name);
   if (m_edit.chosen == name) m_edit.chosen.clear();
   RefreshRows();

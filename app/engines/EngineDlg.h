@@ -25,7 +25,7 @@ class AddEngineDlg : public QDialog {
   Q_OBJECT
  public:
   explicit AddEngineDlg(QWidget *parent = nullptr);
-  EngineSpec spec() const;
+  EngineEntry entry() const;
 
  private:
   void BrowseProgram();
@@ -49,17 +49,17 @@ class EngineDlg : public QDialog {
   EngineChoice choice() const { return m_choice; }
   // The engines that answered so far, in the list's order after the built-in one.
   QList<FoundEngine> engines() const { return m_engines; }
-  // The chosen engine's spec; empty name for the built-in engine.
-  EngineSpec chosenSpec() const;
+  // The chosen engine's entry; empty name for the built-in engine.
+  EngineEntry chosenEntry() const;
   // True once every probe has answered or given up.
   bool probed() const { return !m_probe->isRunning(); }
 
   // Adds an engine as the Add button does after its dialog, and probes it.
-  void addEngine(const EngineSpec &spec);
+  void addEngine(const EngineEntry &entry);
 
  private:
   void Found(const FoundEngine &engine);
-  void Rejected(const EngineSpec &spec, const QString &message);
+  void Rejected(const EngineEntry &entry, const QString &message);
   void AddBtnClick();
   void RemoveBtnClick();
   void SelectionChanged();
@@ -71,7 +71,7 @@ class EngineDlg : public QDialog {
   EngineChoice m_choice;
   EngineChoice m_edit;
   QList<FoundEngine> m_engines;
-  QList<EngineSpec> m_candidates;     // the known engines installed, in the table's order
+  QList<EngineEntry> m_candidates;    // the known engines installed, in the table's order
   QHash<QString, QString> m_trouble;  // why an engine, by name, is not (yet) usable
   EngineProbe *m_probe = nullptr;
 

@@ -40,24 +40,24 @@ QStringList EngineSearchFolders() {
   return folders;
 }
 
-QList<EngineSpec> EngineProbe::InstalledCandidates(const QStringList &folders) {
-  QList<EngineSpec> specs;
+QList<EngineEntry> EngineProbe::InstalledCandidates(const QStringList &folders) {
+  QList<EngineEntry> entries;
   for (const QString &command : KnownEngineCommands()) {
     QStringList words = QProcess::splitCommand(command);
     const QString program = QStandardPaths::findExecutable(words.first(), folders);
     if (program.isEmpty()) continue;
     words.first() = program;
-    EngineSpec spec;
-    spec.name = QProcess::splitCommand(command).first();
-    spec.commandLine = JoinCommand(words);
-    specs << spec;
+    EngineEntry entry;
+    entry.name = QProcess::splitCommand(command).first();
+    entry.commandLine = JoinCommand(words);
+    entries << entry;
   }
-  return specs;
+  return entries;
 }
 
-void EngineProbe::start(const QList<EngineSpec> &candidates, int timeoutMs) {
-  for (const EngineSpec &spec : candidates) {
-    auto *engine = new UciEngine(spec, this);
+void EngineProbe::start(const QList<EngineEntry> &candidates, int timeoutMs) {
+  for (const EngineEntry &entry : candidates) {
+    auto *engine = new UciEngine(entry, this);
     engine->setHandshakeTimeout(timeoutMs);
     ++m_running;
     const auto done = [this, engine] {
@@ -66,12 +66,12 @@ void EngineProbe::start(const QList<EngineSpec> &candidates, int timeoutMs) {
       engine->deleteLater();
       if (--m_running == 0) emit finished();
     };
-    connect(engine, &ChessEngine::ready, this, [this, engine, spec, done] {
-      emit found(FoundEngine{spec, engine->idName(), engine->options()});
+    connect(engine, &ChessEngine::ready, this, [this, engine, entry, done] {
+      emit found(FoundEngine{entry, engine->idName(), engine->options()});
       done();
     });
-    connect(engine, &ChessEngine::failed, this, [this, spec, done](const QString &message) {
-      emit rejected(spec, message);
+    connect(engine, &ChessEngine::failed, this, [this, entry, done](const QString &message) {
+      emit rejected(entry, message);
       done();
     });
     engine->start();
@@ -89,12 +89,12 @@ EngineChoice LoadEngineChoice(const QString &path) {
   const int count = std::min(settings.beginReadArray(QStringLiteral("engines")), 100);
   for (int i = 0; i < count; ++i) {
     settings.setArrayIndex(i);
-    EngineSpec spec;
-    spec.name = settings.value(QStringLiteral("name")).toString().left(80).simplified();
-    spec.commandLine = settings.value(QStringLiteral("command")).toString().left(4096);
-    spec.folder = settings.value(QStringLiteral("folder")).toString().left(4096);
-    spec.userAdded = true;
-    if (!spec.name.isEmpty() && !spec.commandLine.trimmed().isEmpty()) choice.added << spec;
+    EngineEntry entry;
+    entry.name = settings.value(QStringLiteral("name")).toString().left(80).simplified();
+    entry.commandLine = settings.value(QStringLiteral("command")).toString().left(4096);
+    entry.folder = settings.value(QStringLiteral("folder")).toString().left(4096);
+    entry.userAdded = true;
+    if (!entry.name.isEmpty() && !entry.commandLine.trimmed().isEmpty()) choice.added << entry;
   }
   settings.endArray();
   choice.chosen = settings.value(QStringLiteral("choice/engine")).toString().left(80);

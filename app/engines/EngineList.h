@@ -17,7 +17,7 @@ namespace engines {
 
 // An engine that answered the handshake, with what it offers.
 struct FoundEngine {
-  EngineSpec spec;
+  EngineEntry entry;
   QString idName;
   QList<uci::Option> options;
 };
@@ -39,15 +39,15 @@ class EngineProbe : public QObject {
   Q_OBJECT
  public:
   explicit EngineProbe(QObject *parent = nullptr) : QObject(parent) {}
-  // The known commands whose program is in `folders`, and the given specs.
-  void start(const QList<EngineSpec> &candidates, int timeoutMs = 3000);
-  // The known engines that are installed, as specs to probe.
-  static QList<EngineSpec> InstalledCandidates(const QStringList &folders = EngineSearchFolders());
+  // The known commands whose program is in `folders`, and the given entries.
+  void start(const QList<EngineEntry> &candidates, int timeoutMs = 3000);
+  // The known engines that are installed, as entries to probe.
+  static QList<EngineEntry> InstalledCandidates(const QStringList &folders = EngineSearchFolders());
   bool isRunning() const { return m_running > 0; }
 
  signals:
   void found(const FoundEngine &engine);
-  void rejected(const EngineSpec &spec, const QString &message);
+  void rejected(const EngineEntry &entry, const QString &message);
   void finished();
 
  private:
@@ -56,9 +56,9 @@ class EngineProbe : public QObject {
 
 // The user's engines and choice, as kept between runs.
 struct EngineChoice {
-  QList<EngineSpec> added;  // the engines the user added
-  QString chosen;           // name of the chosen engine; empty for the built-in one
-  EngineSettings settings;  // asked of the chosen engine
+  QList<EngineEntry> added;  // the engines the user added
+  QString chosen;            // name of the chosen engine; empty for the built-in one
+  EngineSettings settings;   // asked of the chosen engine
   bool operator==(const EngineChoice &) const = default;
 };
 

@@ -12,7 +12,7 @@ QString Seconds(int ms) { return QString::number((ms + 999) / 1000); }
 
 }  // namespace
 
-UciEngine::UciEngine(const EngineSpec &spec, QObject *parent) : ChessEngine(parent), m_spec(spec) {
+UciEngine::UciEngine(const EngineEntry &entry, QObject *parent) : ChessEngine(parent), m_entry(entry) {
   m_timer.setSingleShot(true);
   connect(&m_timer, &QTimer::timeout, this, &UciEngine::timedOut);
 }
@@ -35,16 +35,16 @@ UciEngine::~UciEngine() {
 
 void UciEngine::start() {
   if (m_process) return;
-  const QStringList words = QProcess::splitCommand(m_spec.commandLine);
+  const QStringList words = QProcess::splitCommand(m_entry.commandLine);
   if (words.isEmpty()) {
-    fail(tr("The engine %1 has no command to start it.").arg(m_spec.name));
+    fail(tr("The engine %1 has no command to start it.").arg(m_entry.name));
     return;
   }
   m_state = State::Handshake;
   m_process = new QProcess(this);
   m_process->setProgram(words.first());
   m_process->setArguments(words.mid(1));
-  if (!m_spec.folder.isEmpty()) m_process->setWorkingDirectory(m_spec.folder);
+  if (!m_entry.folder.isEmpty()) m_process->setWorkingDirectory(m_entry.folder);
   // What an engine says on its error output is not part of the protocol.
   m_process->setStandardErrorFile(QProcess::nullDevice());
   connect(m_process, &QProcess::readyReadStandardOutput, this, &UciEngine::read);
@@ -78,7 +78,7 @@ void UciEngine::go(const SearchLimits &limits) {
 
 void UciEngine::startSearch() {
   if (m_position.isEmpty()) {
-    fail(tr("The engine %1 cannot be given this position.").arg(m_spec.name));
+    fail(tr("The engine %1 cannot be given this position.").arg(m_entry.name));
     return;
   }
   m_goPending = false;
@@ -159,7 +159,7 @@ void UciEngine::handle(const QByteArray &line) {
         const bool legal = !m_checkMoves || (move->isEmpty() ? m_legal.isEmpty() : m_legal.contains(*move));
         if (!legal) {
           const QString given = move->isEmpty() ? QString::fromUtf8(line.simplified().left(40)) : *move;
-          fail(tr("The engine %1 played an illegal move: %2.").arg(m_spec.name, given));
+          fail(tr("The engine %1 played an illegal move: %2.").arg(m_entry.name, given));
           return;
         }
         emit bestMove(*move);
@@ -199,7 +199,7 @@ void UciEngine::fail(const QString &message) {
 void UciEngine::processError(QProcess::ProcessError error) {
   if (error == QProcess::FailedToStart) {
     const QString reason = m_process ? m_process->errorString() : QString();
-    fail(tr("The engine %1 does not start: %2.").arg(m_spec.name, reason));
+    fail(tr("The engine %1 does not start: %2.").arg(m_entry.name, reason));
   }
 }
 
@@ -208,22 +208,22 @@ void UciEngine::processFinished(int exitCode, QProcess::ExitStatus status) {
   read();
   if (m_state == State::Failed) return;
   if (status == QProcess::CrashExit)
-    fail(tr("The engine %1 crashed.").arg(m_spec.name));
+    fail(tr("The engine %1 crashed.").arg(m_entry.name));
   else
-    fail(tr("The engine %1 quit (exit code %2).").arg(m_spec.name).arg(exitCode));
+    fail(tr("The engine %1 quit (exit code %2).").arg(m_entry.name).arg(exitCode));
 }
 
 void UciEngine::timedOut() {
   switch (m_state) {
     case State::Handshake:
-      fail(tr("The engine %1 did not answer \"uci\" within %2 seconds.").arg(m_spec.name, Seconds(m_handshakeMs)));
+      fail(tr("The engine %1 did not answer \"uci\" within %2 seconds.").arg(m_entry.name, Seconds(m_handshakeMs)));
       return;
     case State::Syncing:
-      fail(tr("The engine %1 did not answer \"isready\" within %2 seconds.").arg(m_spec.name, Seconds(m_handshakeMs)));
+      fail(tr("The engine %1 did not answer \"isready\" within %2 seconds.").arg(m_entry.name, Seconds(m_handshakeMs)));
       return;
     case State::Searching:
     case State::Stopping:
-      fail(tr("The engine %1 gave no move in its time.").arg(m_spec.name));
+      fail(tr("The engine %1 gave no move in its time.").arg(m_entry.name));
       return;
     case State::Idle:
     case State::Ready:

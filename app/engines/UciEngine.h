@@ -18,22 +18,22 @@
 namespace engines {
 
 // An engine program as the user knows it.
-struct EngineSpec {
+struct EngineEntry {
   QString name;         // shown in the lists and in messages
   QString commandLine;  // program and arguments, split as a shell would (no shell runs)
   QString folder;       // working folder; empty for the program's own
   bool userAdded = false;
-  bool operator==(const EngineSpec &) const = default;
+  bool operator==(const EngineEntry &) const = default;
 };
 
 class UciEngine : public ChessEngine {
   Q_OBJECT
  public:
-  explicit UciEngine(const EngineSpec &spec, QObject *parent = nullptr);
+  explicit UciEngine(const EngineEntry &entry, QObject *parent = nullptr);
   // Asks the program to quit and lets it go without waiting; it is killed if it lingers.
   ~UciEngine() override;
 
-  QString name() const override { return m_spec.name; }
+  QString name() const override { return m_entry.name; }
   // Starts the program: `uci` until `uciok`, the settings as setoption, then
   // `isready` until `readyok`; then `ready`. A fault on the way: `failed`.
   void start() override;
@@ -73,7 +73,7 @@ class UciEngine : public ChessEngine {
   void processFinished(int exitCode, QProcess::ExitStatus status);
   void timedOut();
 
-  EngineSpec m_spec;
+  EngineEntry m_entry;
   EngineSettings m_settings;
   QPointer<QProcess> m_process;
   uci::LineBuffer m_buffer;

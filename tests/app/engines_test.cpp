@@ -34,11 +34,11 @@ namespace {
 
 const QString FakeEngine = QStringLiteral(KAVRIN_FAKE_UCI);
 
-EngineSpec Fake(const QString &mode, const QString &name = QStringLiteral("Trouble")) {
-  EngineSpec spec;
-  spec.name = name;
-  spec.commandLine = JoinCommand({FakeEngine}) + QLatin1Char(' ') + mode;
-  return spec;
+EngineEntry Fake(const QString &mode, const QString &name = QStringLiteral("Trouble")) {
+  EngineEntry entry;
+  entry.name = name;
+  entry.commandLine = JoinCommand({FakeEngine}) + QLatin1Char(' ') + mode;
+  return entry;
 }
 
 // Ticks while the event loop runs and keeps the longest pause between ticks,
@@ -285,7 +285,7 @@ TEST_F(FakeEngineTest, PlaysTellsAndReads) {
 
 struct Fault {
   const char *name;
-  EngineSpec spec;
+  EngineEntry entry;
   bool inSearch;  // the fault shows once a search runs, not in the handshake
   SearchLimits limits;
   bool stopAfterStart;
@@ -303,7 +303,7 @@ class EngineFaultTest : public ::testing::TestWithParam<Fault> {
 TEST_P(EngineFaultTest, IsReportedWithTheEnginesNameAndNothingBlocks) {
   const Fault &fault = GetParam();
   Heartbeat heart;
-  UciEngine engine(fault.spec);
+  UciEngine engine(fault.entry);
   engine.setHandshakeTimeout(400);
   engine.setMargin(300);
   Listener heard(engine);
@@ -322,7 +322,7 @@ TEST_P(EngineFaultTest, IsReportedWithTheEnginesNameAndNothingBlocks) {
   EXPECT_TRUE(heard.moves.isEmpty());
   ASSERT_EQ(heard.failures.size(), 1);
   const QString message = heard.failures.first();
-  EXPECT_TRUE(message.contains(fault.spec.name)) << message.toStdString();
+  EXPECT_TRUE(message.contains(fault.entry.name)) << message.toStdString();
   EXPECT_TRUE(message.contains(QString::fromUtf8(fault.message))) << message.toStdString();
   EXPECT_FALSE(engine.isReady());
   EXPECT_LT(heart.longestPause(), 1000);
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
     FakeEngine, EngineFaultTest,
     ::testing::Values(
         Fault{"DoesNotStart",
-              EngineSpec{"Nowhere", "/nonexistent/engine --uci", {}, false},
+              EngineEntry{"Nowhere", "/nonexistent/engine --uci", {}, false},
               false,
               {},
               false,
@@ -382,7 +382,7 @@ class StockfishTest : public ::testing::Test {
     NewGame();
   }
   std::unique_ptr<UciEngine> Start(const EngineSettings &settings) {
-    auto engine = std::make_unique<UciEngine>(EngineSpec{"Stockfish", JoinCommand({Stockfish()}), {}, false});
+    auto engine = std::make_unique<UciEngine>(EngineEntry{"Stockfish", JoinCommand({Stockfish()}), {}, false});
     engine->setSettings(settings);
     bool ready = false;
     const QMetaObject::Connection heard =
@@ -482,7 +482,7 @@ class EngineFolder {
 
 TEST(EngineDiscovery, KeepsTheCandidatesThatAnswer) {
   const EngineFolder folder;
-  const QList<EngineSpec> candidates = EngineProbe::InstalledCandidates({folder.path()});
+  const QList<EngineEntry> candidates = EngineProbe::InstalledCandidates({folder.path()});
   ASSERT_EQ(candidates.size(), 5);
   EXPECT_EQ(candidates[1].name, QStringLiteral("gnuchess"));
   EXPECT_TRUE(candidates[1].commandLine.endsWith(QStringLiteral(" --uci")));
@@ -491,9 +491,9 @@ TEST(EngineDiscovery, KeepsTheCandidatesThatAnswer) {
   EngineProbe probe;
   QStringList found, rejected;
   bool finished = false;
-  QObject::connect(&probe, &EngineProbe::found, [&](const FoundEngine &engine) { found << engine.spec.name; });
+  QObject::connect(&probe, &EngineProbe::found, [&](const FoundEngine &engine) { found << engine.entry.name; });
   QObject::connect(&probe, &EngineProbe::rejected,
-                   [&](const EngineSpec &spec, const QString &) { rejected << spec.name; });
+                   [&](const EngineEntry &entry, const QString &) { rejected << entry.name; });
   QObject::connect(&probe, &EngineProbe::finished, [&] { finished = true; });
   QElapsedTimer clock;
   clock.start();
@@ -509,7 +509,7 @@ TEST(EngineDiscovery, KeepsTheCandidatesThatAnswer) {
 
   if (!Stockfish().isEmpty()) {
     bool listed = false;
-    for (const EngineSpec &spec : EngineProbe::InstalledCandidates()) listed = listed || spec.name == "stockfish";
+    for (const EngineEntry &entry : EngineProbe::InstalledCandidates()) listed = listed || entry.name == "stockfish";
     EXPECT_TRUE(listed) << "the games folder is searched too";
   }
 }
@@ -525,7 +525,7 @@ TEST(EngineChoiceFile, IsKeptBesideTheSettingsRecord) {
   const QString path = folder.filePath(QStringLiteral("kavrin-engines.ini"));
   EXPECT_EQ(LoadEngineChoice(path), EngineChoice{});
   EngineChoice choice;
-  choice.added << EngineSpec{"My engine", "\"/opt/my engine/run\" --uci", "/opt/my engine", true};
+  choice.added << EngineEntry{"My engine", "\"/opt/my engine/run\" --uci", "/opt/my engine", true};
   choice.chosen = QStringLiteral("My engine");
   choice.settings = EngineSettings{true, 1600, 2, 128};
   ASSERT_TRUE(SaveEngineChoice(choice, path));
@@ -613,7 +613,7 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   EXPECT_EQ(chosen.settings, (EngineSettings{true, 1200, 2, 16}));
   ASSERT_EQ(chosen.added.size(), 2);
   EXPECT_EQ(chosen.added[1].folder, QDir::tempPath());
-  EXPECT_EQ(dialog.chosenSpec().name, QStringLiteral("Mine (2)"));
+  EXPECT_EQ(dialog.chosenEntry().name, QStringLiteral("Mine (2)"));
 }
 
 TEST(EngineDialog, ShowsTheInstalledEngines) {
@@ -632,5 +632,5 @@ TEST(EngineDialog, ShowsTheInstalledEngines) {
   EXPECT_EQ(Child<QSpinBox>(dialog, "StrengthEdit")->value(), 1500);
   EXPECT_EQ(Child<QLabel>(dialog, "StrengthLabel")->text(), QStringLiteral("Elo:"));
   EXPECT_TRUE(SaveScreenshot(dialog, QStringLiteral("engine")));
-  EXPECT_EQ(dialog.chosenSpec().name, QStringLiteral("stockfish"));
+  EXPECT_EQ(dialog.chosenEntry().name, QStringLiteral("stockfish"));
 }
