@@ -12,26 +12,14 @@ import collections
 import queue
 import subprocess
 import sys
-import threading
 import time
 
+from uci_process import UciProcess
 
-class Engine:
+
+class Engine(UciProcess):
     def __init__(self, command):
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, *commands):
-        for command in commands:
-            self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
+        super().__init__(command, stderr=subprocess.DEVNULL)
 
     def until(self, prefix, seconds):
         """Lines up to the first starting with prefix; None after the time."""

@@ -10,27 +10,16 @@ import os
 import queue
 import subprocess
 import sys
-import threading
 import time
+
+from uci_process import UciProcess
 
 MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1"
 
 
-class Engine:
+class Engine(UciProcess):
     def __init__(self, path):
-        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, *commands):
-        for command in commands:
-            self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
+        super().__init__([path])
 
     def expect(self, prefix, seconds=3.0):
         """The first line starting with prefix, or None when none comes in time."""
