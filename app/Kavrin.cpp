@@ -302,9 +302,17 @@ void TKavrin::FormCreate() {
   ResetGame();
 
   UpdateMinimumSize();
-  resize(minimumSizeHint().expandedTo(QSize(688, 536)));
-  if (const QScreen *screen = QGuiApplication::primaryScreen())
+  // Room for the board with its coordinates, but never more than the screen
+  // shows (a large piece set on a small or magnified screen).
+  QSize size = sizeHint().expandedTo(minimumSizeHint()).expandedTo(QSize(688, 536));
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    size = size.boundedTo(screen->availableGeometry().size() - frame);
+    resize(size);
     move(screen->availableGeometry().center() - rect().center());
+  } else {
+    resize(size);
+  }
   StringGrid1->setFocus();
 }
 
@@ -961,7 +969,8 @@ void TKavrin::FormResize() {
 // layouts add the panels around the frame.
 void TKavrin::UpdateMinimumSize() {
   if (!Frame || !Board) return;
-  const int size = Board->BoardPixelSize();
+  // The board at its pieces' size: a larger window only makes it grow.
+  const int size = 8 * SquareSize;
   Frame->setMinimumSize(size + 6, size + 6);
 }
 
