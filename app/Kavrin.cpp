@@ -974,6 +974,21 @@ void TKavrin::UpdateMinimumSize() {
   Frame->setMinimumSize(size + 6, size + 6);
 }
 
+void TKavrin::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  // The window's decorations are known once it is shown: with them it still
+  // fits the screen's free area, as far as its minimum size allows.
+  const QScreen *screen = this->screen();
+  if (!screen || isMaximized() || isFullScreen()) return;
+  const QRect area = screen->availableGeometry();
+  const QSize decorations = frameGeometry().size() - geometry().size();
+  const QSize fitting = size().boundedTo(area.size() - decorations).expandedTo(minimumSize());
+  if (fitting != size()) {
+    resize(fitting);
+    move(area.center() - frameGeometry().center() + pos());
+  }
+}
+
 void TKavrin::closeEvent(QCloseEvent *event) {
   FormClose();
   event->accept();
