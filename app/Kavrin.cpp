@@ -45,6 +45,8 @@
 #include "platform/System.h"
 
 std::atomic<uint8_t> ThreadFinished{1};
+std::atomic<int> SearchThreadsRunning{0};
+std::atomic<int> SearchThreadsPeak{0};
 TKavrin *Kavrin = nullptr;
 
 namespace {
@@ -464,10 +466,10 @@ void TKavrin::BuildInfoPanel(QFrame *panel) {
   QFont gridFont = font();
   gridFont.setPixelSize(15);
   StringGrid1->setFont(gridFont);
-  StringGrid1->setColumnWidth(0, 25);
-  const int half = (StringGrid1->viewport()->width() - 50) / 2;
-  StringGrid1->setColumnWidth(1, std::max(half, 60));
-  StringGrid1->setColumnWidth(2, std::max(half, 60));
+  // The columns follow the grid's width once the layout has given it one.
+  StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+  StringGrid1->installEventFilter(this);
+  FitMoveColumns();
   layout->addWidget(StringGrid1);
 
   CheckL = new QLabel(panel);
@@ -561,6 +563,14 @@ void TKavrin::BuildMenus() {
 
   for (QMenu *menu : MainMenu1->findChildren<QMenu *>()) connect(menu, &QMenu::aboutToShow, this, &TKavrin::MenuPopup);
 
+  // F1 opens the help wherever the window is, at the section of its mode.
+  HelpKey = new QAction(this);
+  HelpKey->setObjectName("HelpKey");
+  HelpKey->setShortcut(QKeySequence(Qt::Key_F1));
+  HelpKey->setShortcutContext(Qt::WindowShortcut);
+  addAction(HelpKey);
+  connect(HelpKey, &QAction::triggered, this, &TKavrin::HelpIndex1Click);
+
   BuildSetupMenu();
 }
 
@@ -599,7 +609,7 @@ void TKavrin::BuildSetupMenu() {
   // Both menus live in the window; setup mode shows this one instead of the other.
   MainMenu2 = new QMenuBar(this);
   MainMenu2->setObjectName("MainMenu2");
-  const auto item = [this](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
+  const auto item = [](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);
     action->setData(tag);
@@ -661,13 +671,22 @@ bool TKavrin::IsComputerTurn() const {
   }
 }
 
-void TKavrin::StartEngineThread() {
+void TKavrin::StartEngineThread(int64_t deadline) {
+  // The search is not re-entrant: whatever started the one still running, it
+  // ends before the next begins.
+  StopThinking();
+  HaveFoundMove = false;
+  Deadline = deadline;
   ThreadFinished = 0;
   ++SearchesStarted;
   // Detached: the window watches ThreadFinished, and StopThinking waits for it.
   std::thread([] {
+    const int running = ++SearchThreadsRunning;
+    for (int peak = SearchThreadsPeak; running > peak && !SearchThreadsPeak.compare_exchange_weak(peak, running);) {
+    }
     uint8_t status = 0;
     Think(INT32_MAX, &status);
+    --SearchThreadsRunning;
     ThreadFinished = 1;
     // The idle pass plays the move as soon as the window thread gets to it.
     // The call goes through the application, which outlives every window:
@@ -690,6 +709,8 @@ void TKavrin::WakeForDeadline() {
 }
 
 void TKavrin::NextTurn() {
+  // Whoever is to move now, a search of the turn before has no say in it.
+  StopThinking();
   // 1-2.
   TurnSide = GetPlayer();
   if (GameOver) return;
@@ -700,18 +721,14 @@ void TKavrin::NextTurn() {
   if (IsComputerTurn()) {
     // 4.
     Board->SetEnabled(false);
-    Deadline = ComputeDeadline(Config, Clocks[TurnSide], Clocks[TurnSide ^ 1]);
-    StartEngineThread();
+    StartEngineThread(ComputeDeadline(Config, Clocks[TurnSide], Clocks[TurnSide ^ 1]));
     WakeForDeadline();
   } else {
     // 5.
     Board->SetEnabled(true);
     Board->unsetCursor();
     Board->PrepareLegalMoves();
-    if (GameMode == ModeAnalysis) {
-      Deadline = NoDeadline;
-      StartEngineThread();
-    }
+    if (GameMode == ModeAnalysis) StartEngineThread(NoDeadline);
   }
 }
 
@@ -722,7 +739,13 @@ void TKavrin::AppIdle() {
     return;
   }
   if (Deadline == NoDeadline) {
-    Deadline = 0;  // an analysis or Think ended by itself: nothing is played
+    // An analysis or Think ended by itself: nothing is played now, but what it
+    // found is kept for Space.
+    Deadline = 0;
+    MoveRecord line[34] = {};
+    int32_t value = 0;
+    HaveFoundMove = GetMainLine(&value, line, 1) == QUILLON_OK && line[0].piece != 0;
+    FoundMove = line[0];
     return;
   }
   ForceMove();
@@ -731,10 +754,14 @@ void TKavrin::AppIdle() {
 }
 
 void TKavrin::ComputerMoved() {
+  HaveFoundMove = false;
   ShowGameStatus();
-  // An accepted resignation: the engine's move is taken back.
+  // An accepted resignation: the engine's move is taken back, and the side to
+  // move is the engine's again.
   if (LastStatus == 4) {
     RetractMove();
+    TurnSide = GetPlayer();
+    ShowSideToMove();
     return;
   }
   MoveRecord move{};
@@ -747,16 +774,30 @@ void TKavrin::ComputerMoved() {
 }
 
 void TKavrin::AcceptHuman(const MoveRecord &move) {
-  if (GameMode == ModeAnalysis) StopThinking();
-  SubmitMove(&move);
+  // Not only an analysis: a person's move during a Think search for them ends
+  // it too, and what it found is forgotten.
+  StopThinking();
+  HaveFoundMove = false;
+  // A move the engine refuses (the board's list was of another position) is
+  // neither listed nor answered; the board shows the engine's position again.
+  // (The engine answers 0 without playing while moves are taken back, after
+  // a resignation: the side to move tells.)
+  const uint8_t mover = GetPlayer();
+  if (SubmitMove(&move) != QUILLON_OK || GetPlayer() == mover) {
+    Board->ReloadPosition();
+    ResumeTurn();
+    return;
+  }
   AddMoveToList(move, true);
   ShowGameStatus();
   NextTurn();
 }
 
 void TKavrin::StopThinking() {
-  if (ThreadFinished == 1) return;
+  // A search that has ended but whose move the idle pass has not yet played
+  // is over as well: its move is never played.
   Deadline = 0;
+  if (ThreadFinished == 1) return;
   if (AbortSearch() != QUILLON_OK && AbortSearch() != QUILLON_OK && ThreadFinished == 0)
     platform::ShowMessageBox("Engine error #04", "no info", platform::MessageButtons::Ok);
   // No engine call of the window may overlap the ending search.
@@ -771,6 +812,7 @@ void TKavrin::ChooseClick(QAction *item) { SetGameMode(static_cast<uint8_t>(item
 void TKavrin::SetGameMode(uint8_t mode) {
   // 1.
   const bool wasComputerTurn = IsComputerTurn();
+  const bool wasAnalysis = GameMode == ModeAnalysis;
   // 2.
   const bool whiteHuman = mode == ModeKavrinBlack || mode == ModeTwoPlayers || mode == ModeAnalysis;
   const bool blackHuman = mode == ModeKavrinWhite || mode == ModeTwoPlayers || mode == ModeAnalysis;
@@ -790,8 +832,9 @@ void TKavrin::SetGameMode(uint8_t mode) {
     Config.TimeControlKind = GameTime;
     LLimit->setText(TimeControlText(Config));
   }
-  // 6.
-  if (IsComputerTurn() != wasComputerTurn || mode == ModeAnalysis) {
+  // 6. Leaving analysis for a person's turn ends the analysis too: no mode but
+  // analysis searches on a person's turn.
+  if (IsComputerTurn() != wasComputerTurn || mode == ModeAnalysis || wasAnalysis) {
     if (!IsComputerTurn()) StopThinking();
     NextTurn();
   }
@@ -809,23 +852,38 @@ void TKavrin::ResetGame(bool keepMoveList) {
   setWindowTitle("Kavrin");
   GameOver = false;
   ResignUnrefused = true;
+  HaveFoundMove = false;
+  // 7 before 5: the read-outs are emptied first, so that the words of a
+  // finished game stay.
+  UpdateReadouts(true);
   // 5.
   ShowGameStatus();
   Board->ReloadPosition();
   // 6.
-  if (!keepMoveList) {
-    StringGrid1->setRowCount(1);
-    for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
-  }
-  // 7-8.
-  UpdateReadouts(true);
+  if (!keepMoveList) ClearMoveList();
+  // 8.
   TurnSide = GetPlayer();
   if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
   // 9.
-  if (IsComputerTurn())
-    NextTurn();
-  else
-    Board->SetEnabled(true);
+  Board->SetEnabled(true);
+  ResumeTurn();
+}
+
+void TKavrin::ResumeTurn() {
+  if (Board->SetupMode() || GameOver) return;
+  if (IsComputerTurn() || GameMode == ModeAnalysis) NextTurn();
+}
+
+void TKavrin::ClearMoveList() {
+  HalfMoveCount = 0;
+  StringGrid1->setRowCount(1);
+  for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+}
+
+void TKavrin::ShowSideToMove() {
+  const uint8_t toMove = GetPlayer();
+  W_ind->setVisible(toMove == 0);
+  B_ind->setVisible(toMove == 1);
 }
 
 void TKavrin::NewGame1Click() {
@@ -840,9 +898,25 @@ void TKavrin::Forcemove1Click() {
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
     return;
   }
-  Deadline = NoDeadline;
+  // A finished game neither thinks nor runs a clock.
+  if (GameOver || Board->SetupMode()) return;
+  // The search ended by itself (a book move, a mate found): its move is played now.
+  if (HaveFoundMove) {
+    PlayFoundMove();
+    return;
+  }
   Clocks[TurnSide].Start();
-  StartEngineThread();
+  StartEngineThread(NoDeadline);
+}
+
+void TKavrin::PlayFoundMove() {
+  HaveFoundMove = false;
+  // Nothing was played or searched since, so the engine's best move is this one;
+  // should the engine keep no best move at this point, the window submits it.
+  ForceMove();
+  if (GetPlayer() == TurnSide) SubmitMove(&FoundMove);
+  if (GetPlayer() == TurnSide) return;
+  ComputerMoved();
 }
 
 void TKavrin::Reversed1Click() {
@@ -881,15 +955,19 @@ void TKavrin::HelpIndex1Click() { platform::ShowHelp(Board->SetupMode() ? HelpSe
 void TKavrin::StartSetup() {
   // 1.
   const bool entering = !Board->SetupMode();
-  InfoPanel->setVisible(!entering);
-  SetupPanel->setVisible(entering);
+  // The panel going away goes first, as with the menu bars below: both shown
+  // for a moment would make the window grow.
+  (entering ? InfoPanel : SetupPanel)->hide();
+  (entering ? SetupPanel : InfoPanel)->show();
   Board->SetSetupMode(entering);
   // The menus swap, and with them their commands and shortcuts.
   QAction *abort = MainMenu2->findChild<QAction *>("AbortSetup1");
   if (entering) {
     PlayActions.clear();
-    for (QAction *action : actions())
-      if (action != abort && action->isEnabled()) {
+    QList<QAction *> commands = actions();
+    commands += PopupGroup->actions();  // the player pictures' menu chooses modes too
+    for (QAction *action : commands)
+      if (action != abort && action != HelpKey && action->isEnabled()) {
         PlayActions.append(action);
         action->setEnabled(false);
       }
@@ -897,8 +975,14 @@ void TKavrin::StartSetup() {
     for (QAction *action : PlayActions) action->setEnabled(true);
   }
   abort->setEnabled(entering);
-  MainMenu1->setVisible(!entering);
-  MainMenu2->setVisible(entering);
+  // The tool buttons that would set another position wait until setup mode is left.
+  for (const char *name : {"SpeedButton1", "SpeedButton5", "SpeedButton7", "SpeedButton8"})
+    if (auto *button = Panel2->findChild<QToolButton *>(name)) button->setEnabled(!entering);
+  // The bar going away goes first: both shown for a moment would make the
+  // window grow by a bar's height.
+  QMenuBar *shown = entering ? MainMenu2 : MainMenu1;
+  (entering ? MainMenu1 : MainMenu2)->hide();
+  shown->show();
   if (entering) {
     // 2.
     StopThinking();
@@ -910,8 +994,16 @@ void TKavrin::StartSetup() {
     // 3. Edits that were not accepted are discarded.
     setWindowTitle(SavedCaption);
     Board->ReloadPosition();
+    // The side to move may be another one now; the mode change below judges
+    // whose turn it was by it.
+    TurnSide = GetPlayer();
     SetGameMode(ModeTwoPlayers);
-    ShowGameStatus();
+    // A resignation stands until the position changes; the status would no
+    // longer tell it.
+    if (GameOver && LastStatus == 4)
+      ShowSideToMove();
+    else
+      ShowGameStatus();
   }
 }
 
@@ -919,6 +1011,10 @@ void TKavrin::OKWhitetomove1Click(int tag) {
   const uint8_t side = tag == 1 ? QUILLON_WHITE : QUILLON_BLACK;
   const uint8_t result = Board->ApplySetupPosition(side);
   if (result == QUILLON_OK) {
+    // Another position: the moves of the game before are no longer its moves.
+    ClearMoveList();
+    HaveFoundMove = false;
+    GameOver = false;
     StartSetup();
   } else if (result == 10 || result == 11) {
     platform::ShowMessageBox("Too many pieces.", "Setup: Illegal board", platform::MessageButtons::Ok);
@@ -958,6 +1054,18 @@ void TKavrin::SpeedButton2Click() {
 }
 
 void TKavrin::Exit1Click() { close(); }
+
+void TKavrin::FitMoveColumns() {
+  StringGrid1->setColumnWidth(0, 25);
+  const int half = std::max((StringGrid1->width() - 50) / 2, 1);
+  StringGrid1->setColumnWidth(1, half);
+  StringGrid1->setColumnWidth(2, half);
+}
+
+bool TKavrin::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == StringGrid1 && event->type() == QEvent::Resize) FitMoveColumns();
+  return QMainWindow::eventFilter(watched, event);
+}
 
 void TKavrin::FormResize() {
   const int size = Board->BoardPixelSize();
@@ -1001,13 +1109,14 @@ void TKavrin::FormClose() {
 }
 
 void TKavrin::dragEnterEvent(QDragEnterEvent *event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  // While a position is set up the game stays where it is.
+  if (event->mimeData()->hasUrls() && !Board->SetupMode()) event->acceptProposedAction();
 }
 
 // A dropped file is read as a game file, whatever its extension.
 void TKavrin::dropEvent(QDropEvent *event) {
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  if (urls.isEmpty() || !urls.first().isLocalFile() || Board->SetupMode()) return;
   event->acceptProposedAction();
   const QString path = urls.first().toLocalFile();
   if (path.size() <= 250) LoadGameFile(path);
@@ -1038,12 +1147,11 @@ void TKavrin::Open1Click() {
 }
 
 void TKavrin::LoadGameFile(const QString &path) {
-  // 1-2.
-  StopThinking();
+  // 2.
   const std::string local = QFile::encodeName(path).toStdString();
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(local)));
   // 3-4. The whole file is read before the game is touched: a file that cannot
-  // be read leaves the current game as it is.
+  // be read leaves the current game as it is, its turn and search included.
   GameFileContent content;
   std::string error;
   if (!ReadGameFile(local, content, error)) {
@@ -1051,6 +1159,8 @@ void TKavrin::LoadGameFile(const QString &path) {
                              platform::MessageIcon::Error);
     return;
   }
+  // 1.
+  StopThinking();
   // 5-7. Into the engine, each move listed as it is played.
   HalfMoveCount = 0;
   StringGrid1->setRowCount(1);
@@ -1072,8 +1182,8 @@ void TKavrin::LoadGameFile(const QString &path) {
 }
 
 // The developer's position buttons. A position the engine refuses changes nothing.
+// The texts are read before the search is stopped: a failed read leaves the game as it is.
 void TKavrin::SpeedButton5Click() {
-  StopThinking();
   QString path = platform::FindDataFile(QString::fromLatin1(TestSuiteFileName));
   if (path.isEmpty()) path = QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(TestSuiteFileName);
   if (!TestSuite.OpenTestSuite(QFile::encodeName(path).toStdString())) {
@@ -1084,7 +1194,6 @@ void TKavrin::SpeedButton5Click() {
 }
 
 void TKavrin::SpeedButton7Click() {
-  StopThinking();
   if (!TestSuite.NextTest()) {
     platform::ShowMessageBox(QString::fromLatin1(NextTestFailedText), QString::fromLatin1(NextTestFailedCaption));
     return;
@@ -1093,18 +1202,31 @@ void TKavrin::SpeedButton7Click() {
 }
 
 void TKavrin::SpeedButton8Click() {
-  StopThinking();
   if (!TestSuite.LoadBuiltInPosition()) return;
   ShowParsedPosition(false);
 }
 
 void TKavrin::ShowParsedPosition(bool clearClock) {
-  if (TestSuite.SetParsedPosition() != QUILLON_OK) return;
+  StopThinking();
+  if (TestSuite.SetParsedPosition() != QUILLON_OK) {
+    ResumeTurn();  // the engine kept its position, and the turn goes on
+    return;
+  }
+  // A new position: its own move list, its side to move, and read-outs of its
+  // own (emptied before the status words are written).
+  HaveFoundMove = false;
+  ClearMoveList();
+  TurnSide = GetPlayer();
   Board->ReloadPosition();
+  UpdateReadouts(true);
   ShowGameStatus();
   LLimit->setText(QString::fromStdString(TestSuite.TestId));
-  UpdateReadouts(true);
-  if (clearClock) Clocks[GetPlayer()].Clear();
+  // No clock runs until the first turn change of the new position.
+  Clocks[0].Stop();
+  Clocks[1].Stop();
+  if (clearClock) Clocks[TurnSide].Clear();
+  Board->SetEnabled(true);
+  ResumeTurn();
 }
 
 void TKavrin::TimerProc() {
@@ -1200,13 +1322,14 @@ void TKavrin::ShowGameStatus() {
   if (over) {
     checkText = "Game Over.";
     LHint->setText(overText);
-    Clocks[TurnSide].Stop();
+    // TurnSide's clock was running; no clock runs on after the game.
+    Clocks[0].Stop();
+    Clocks[1].Stop();
   }
   // 6-7.
   CheckL->setText(checkText);
   GameOver = over;
-  W_ind->setVisible(toMove == 0);
-  B_ind->setVisible(toMove == 1);
+  ShowSideToMove();
 }
 
 void TKavrin::UpdateReadouts(bool reset) {
@@ -1214,6 +1337,7 @@ void TKavrin::UpdateReadouts(bool reset) {
     LNodes->clear();
     LHint->clear();
     LValue->clear();
+    CurLabel->clear();
     LWTime->setText("0:00");
     LBTime->setText("0:00");
     return;

@@ -39,6 +39,10 @@ enum GameModes : uint8_t {
 // 1 while no engine thread runs; 0 from the start of a search thread until it
 // has returned from Think.
 extern std::atomic<uint8_t> ThreadFinished;
+// Search threads inside Think right now, and the most there ever were at once:
+// the engine's search is not re-entrant, so the window never lets it pass 1.
+extern std::atomic<int> SearchThreadsRunning;
+extern std::atomic<int> SearchThreadsPeak;
 
 // The read-out texts of the status bar.
 // The evaluation: "Mate_n", two decimals of a pawn, "==" for a level score,
@@ -105,6 +109,10 @@ class TKavrin : public QMainWindow {
   int32_t HalfMoveCount = 0;
   int32_t LastShownValue = 12000;
   int SearchesStarted = 0;  // engine threads started, for tests
+  // The move a search without deadline (Think, analysis) found for the
+  // position on the board when it ended by itself; Space plays it.
+  bool HaveFoundMove = false;
+  MoveRecord FoundMove{};
 
   TPaBoard *Board = nullptr;
   TBoardFrame *Frame = nullptr;
@@ -114,6 +122,7 @@ class TKavrin : public QMainWindow {
   void showEvent(QShowEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void FormCreate();
@@ -129,7 +138,16 @@ class TKavrin : public QMainWindow {
   bool IsComputerTurn() const;
   void NextTurn();
   void ComputerMoved();
-  void StartEngineThread();
+  // The one place a search starts: a running one is stopped first.
+  void StartEngineThread(int64_t deadline);
+  // After a position change that kept the game going: the turn starts again
+  // when the engine is to move or analyses.
+  void ResumeTurn();
+  // The move list of a new position: empty, numbered from 1.
+  void ClearMoveList();
+  void ShowSideToMove();
+  void PlayFoundMove();
+  void FitMoveColumns();
   void MenuPopup();
   void UpdateMinimumSize();
   void WakeForDeadline();
@@ -162,6 +180,7 @@ class TKavrin : public QMainWindow {
   QAction *Forcemove1 = nullptr;
   QAction *Reversed1 = nullptr;
   QAction *Toolbar1 = nullptr;
+  QAction *HelpKey = nullptr;  // F1, in both menus' modes
   QTimer *DeadlineTimer = nullptr;
   QFileDialog *OpenDialog1 = nullptr;
   QPushButton *Button1 = nullptr;

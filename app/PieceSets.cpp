@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -101,6 +103,14 @@ bool LoadPieceModule() {
   return true;
 }
 
+int MaxPieceSize() {
+  constexpr int Least = 64, Most = 256;
+  constexpr int Bars = 200;  // menus, tool bar, clocks and the frame's border
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen) return Least;
+  return std::clamp((screen->availableGeometry().height() - Bars) / 8 - 4, Least, Most);
+}
+
 void LoadPieceImages() {
   // Step 1. Back to the program's own bitmaps, releasing a set loaded before.
   PieceModule = platform::Module::Program();
@@ -109,8 +119,17 @@ void LoadPieceImages() {
   // Step 2. The chosen set, if any; a refused one is forgotten.
   if (Config.PieceSetFile.Length != 0 && !LoadPieceModule()) SetShortStringText(Config.PieceSetFile, QString());
 
-  // Step 3. The 18 bitmaps.
-  for (int i = 0; i < PieceBitmapCount; ++i) PieceImages[i] = PieceModule->LoadBitmap(FirstPieceBitmap + i);
+  // Step 3. The 18 bitmaps, no wider than the screen can show: a set of
+  // 1024-pixel bitmaps would otherwise make a window of 8000 pixels. Pixels
+  // are taken, not blended, so that the masks stay black and white.
+  const int widest = MaxPieceSize();
+  for (int i = 0; i < PieceBitmapCount; ++i) {
+    QImage image = PieceModule->LoadBitmap(FirstPieceBitmap + i);
+    if (image.width() > widest)
+      image = image.scaled(widest, std::max(1, static_cast<int>(int64_t{image.height()} * widest / image.width())),
+                           Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    PieceImages[i] = std::move(image);
+  }
   BuiltInSet = PieceModule->IsProgram();
 
   // Step 4. The board follows the size of the pieces.

@@ -34,6 +34,11 @@ extern uint16_t SquareSize;
 // is refused as a whole with the message "Error" (caption "Invalid piece file").
 bool LoadPieceModule();
 
+// The widest piece image the board takes from a set: what fits eight times
+// into the primary screen's height beside the window's bars, at least 64 and at
+// most 256 pixels. Wider sets are drawn scaled down to it.
+int MaxPieceSize();
+
 // Loads the 18 images from the chosen set, or the built-in set when no set is
 // chosen or the chosen one is refused (the setting then forgets it).
 void LoadPieceImages();

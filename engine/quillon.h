@@ -99,7 +99,11 @@ QUILLON_API void SetNotation(const char *letters);
 
 /* The search. Think runs on the caller's thread; while it runs another thread
  * may call only AbortSearch, GetSearchStatus, GetNodes, GetMainLine,
- * GetCurrentMove, SetMaxDepth, MoveToStr and ParseMove. */
+ * GetCurrentMove, SetMaxDepth, MoveToStr and ParseMove. A limit between 1
+ * and 2147483646 is a time in milliseconds at which the search stops itself;
+ * 2147483647 or anything not positive sets none. A stop asked for by
+ * AbortSearch after Think has begun ends that search; AbortSearch answers
+ * QUILLON_SEARCH_RUNNING for as long as Think has not come back. */
 QUILLON_API uint8_t Think(int32_t limit, uint8_t *status);
 QUILLON_API uint8_t ThinkAhead(void);
 QUILLON_API uint8_t ComputerMove(void);

@@ -6,8 +6,9 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev binutils
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
-  polyglot binutils-mingw-w64-x86-64
+  polyglot pgn-extract binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev file groff-base
+  python3 stockfish
 )
 
 missing=()

@@ -3,9 +3,8 @@
 //
 // The game of each search is set by the last `position` command: startpos
 // replays the moves from a new game (so castling, en passant and the opening
-// book follow the real history); a FEN goes in as a set-up position, where the
-// engine derives castling from the pieces on their start squares and allows
-// no en passant on the first move.
+// book follow the real history); a FEN is reached through a few legal moves
+// from a prepared position, so that its castling and en passant fields hold.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -14,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "Fen.h"
 #include "bench.h"
-#include "fen.h"
 #include "quillon.h"
 
 #ifndef QUILLON_VERSION
@@ -56,11 +56,22 @@ std::vector<std::string_view> Split(std::string_view line) {
   return words;
 }
 
+// A whole number; one too large for 64 bits counts as the largest of its sign.
 std::optional<int64_t> Number(std::string_view text) {
   int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range)
+    return text.starts_with('-') ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  if (error != std::errc()) return std::nullopt;
   return value;
+}
+
+// Every time a GUI sends is brought into [0, eleven days] before any sum is
+// made of it, so no figure it sends can overflow one.
+constexpr int64_t LongestTime = 1'000'000'000;
+int64_t TimeValue(const std::optional<int64_t> &value) {
+  return std::clamp<int64_t>(value.value_or(0), 0, LongestTime);
 }
 
 // "e2e4", "e7e8q": coordinates as the record's files and ranks.
@@ -106,17 +117,25 @@ struct Limits {
 };
 
 // How long this move may take, from the clock the side to move has left.
+// The margin kept for the GUI, the pipe and the thread start scales with the
+// time there is: a fixed one eats a short clock whole, or is too thin for a
+// long one on a loaded machine.
 std::optional<Milliseconds> Allowance(const Limits &limits, int side) {
-  constexpr int64_t overhead = 30;  // the GUI's and the pipe's share of every move
-  if (limits.moveTime) return Milliseconds(std::max<int64_t>(1, *limits.moveTime - overhead));
+  if (limits.moveTime) {
+    const int64_t time = TimeValue(limits.moveTime);
+    return Milliseconds(std::max<int64_t>(1, time - std::min<int64_t>(time / 8, 30)));
+  }
   if (!limits.time[side]) return std::nullopt;
-  const int64_t left = std::max<int64_t>(0, *limits.time[side]);
-  const int64_t increment = std::max<int64_t>(0, limits.increment[side].value_or(0));
-  const int64_t movesToGo = std::clamp<int64_t>(limits.movesToGo.value_or(30), 1, 60);
-  int64_t budget = left / movesToGo + increment * 3 / 4;
-  // Never spend more than a third of what is left, and keep a reserve.
-  budget = std::min(budget, left / 3);
-  budget = std::min(budget, left - overhead - 20);
+  const int64_t left = TimeValue(limits.time[side]);
+  const int64_t increment = TimeValue(limits.increment[side]);
+  const int64_t movesToGo = std::clamp<int64_t>(limits.movesToGo.value_or(40), 1, 60);
+  // Every move to come costs some milliseconds beyond its search (the pipe,
+  // the threads, a busy machine); those are set aside first.
+  constexpr int64_t perMove = 3;
+  const int64_t margin = std::min({left / 10, 10 + left / 50, int64_t{100}});
+  const int64_t usable = left - margin - perMove * movesToGo;
+  // A share of the clock and most of the increment, never more than a third.
+  const int64_t budget = std::min(usable / movesToGo + increment * 3 / 4, (left - margin) / 3);
   return Milliseconds(std::max<int64_t>(1, budget));
 }
 
@@ -155,17 +174,28 @@ class Session {
       Bench(words);
     } else if (command == "perft") {
       Stop();
-      Perft(words);
+      StartPerft(words);
     }
   }
 
+  // Ends the running search or perft and waits for its answer. A stop that
+  // reaches the engine before Think has begun is forgotten there, so it is
+  // asked again until the job is seen to be over: never once and trusted.
   void Stop() {
     if (!m_engine.joinable()) return;
-    {
-      const std::lock_guard lock(m_mutex);
-      m_stopRequested = true;
-    }
+    std::unique_lock lock(m_mutex);
+    m_stopRequested = true;
+    m_cancel = true;
     m_wake.notify_all();
+    while (!m_jobDone) {
+      if (m_thinking) {
+        lock.unlock();
+        AbortSearch();
+        lock.lock();
+      }
+      m_wake.wait_for(lock, Milliseconds(1), [this] { return m_jobDone; });
+    }
+    lock.unlock();
     m_engine.join();  // it joins the monitor before it answers
   }
 
@@ -206,12 +236,14 @@ class Session {
       Say("info string position needs startpos or fen");
       return;
     }
-    if (!StartGame()) {
-      Say("info string invalid position: " + m_root);
+    std::string note;
+    if (!StartGame(&note)) {
+      Say("info string invalid position: " + m_root + (note.empty() ? "" : "(" + note + ")"));
       m_root.clear();
       StartGame();
       return;
     }
+    if (!note.empty()) Say("info string " + note);
     if (i < words.size() && words[i] == "moves") {
       for (++i; i < words.size(); ++i) {
         const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
@@ -224,19 +256,27 @@ class Session {
     }
   }
 
-  // The root of the game: a new game (with the book), or a set-up position.
-  bool StartGame() {
-    if (m_root.empty()) {
-      if (m_ownBook) {
-        NewGame();
-        return true;
+  // The root of the game: a new game (with the book), or a set-up position
+  // reached through a short history that gives the engine the FEN's castling
+  // rights and en passant square. What the engine cannot hold exactly goes
+  // into `note`.
+  bool StartGame(std::string *note = nullptr) {
+    pgn::Position position = pgn::initialPosition();
+    if (!m_root.empty()) {
+      std::string error;
+      if (!pgn::parseFen(m_root, position, error)) {
+        if (note) *note = error;
+        return false;
       }
-      m_root = std::string(quillon::fen::StartPosition);
     }
-    quillon::fen::Position position;
-    if (!quillon::fen::Parse(m_root, position)) return false;
-    NewGame();
-    return SetBoard(position.side, position.board) == QUILLON_OK;
+    if (pgn::isInitialSetup(position)) {
+      NewGame();
+      // Without the book the initial position is set up, where the book never answers.
+      return m_ownBook || SetBoard(position.side, position.board.data()) == QUILLON_OK;
+    }
+    const pgn::SetUpResult result = pgn::setUpPosition(position);
+    if (note && (!result.accepted || !result.exact)) *note = result.message;
+    return result.accepted;
   }
 
   bool Replay(const std::vector<MoveRecord> &moves) {
@@ -270,21 +310,31 @@ class Session {
       else if (word == "infinite")
         limits.infinite = true;
     }
-    const int depth = limits.depth ? static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, 23)) : 23;
-    const std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
-
-    m_stopRequested = false;
-    m_searchDone = false;
     const Clock::time_point start = Clock::now();
+    const std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
+    // On a clock down to its last milliseconds one iteration is all there is
+    // time for, and its answer is given at once rather than at the deadline.
+    const int fallback = allowance && *allowance <= Milliseconds(1) ? 1 : 23;
+    const int depth = limits.depth ? static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, 23)) : fallback;
+    // The search stops itself at its deadline; the monitor is only its backstop.
+    const int32_t limit =
+        allowance ? static_cast<int32_t>(std::min<int64_t>(allowance->count(), INT32_MAX - 1)) : INT32_MAX;
+
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stopRequested = false;
+      m_jobDone = false;
+      m_thinking = true;
+    }
     SetMaxDepth(depth);
     // The monitor first: the engine thread waits for it before it answers.
     m_monitor = std::thread([this, start, allowance] { Monitor(start, allowance); });
-    m_engine = std::thread([this, infinite = limits.infinite] {
+    m_engine = std::thread([this, limit, infinite = limits.infinite] {
       uint8_t status = 0;
-      Think(INT32_MAX, &status);
+      Think(limit, &status);
       {
         std::unique_lock lock(m_mutex);
-        m_searchDone = true;
+        m_jobDone = true;
         m_wake.notify_all();
         // An infinite search answers only when told to stop.
         if (infinite) m_wake.wait(lock, [this] { return m_stopRequested; });
@@ -305,12 +355,13 @@ class Session {
     int32_t lastNodes = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
-      m_wake.wait_for(lock, Milliseconds(5));
-      const bool done = m_searchDone;
-      const bool late = allowance && Clock::now() - start >= *allowance;
-      if ((m_stopRequested || late) && !done) {
+      m_wake.wait_for(lock, Milliseconds(5), [this] { return m_jobDone; });
+      const bool done = m_jobDone;
+      // Asked at every look until the search is back, like Stop.
+      const bool late = allowance && Clock::now() - start >= *allowance + Milliseconds(5);
+      if (late && !done) {
         lock.unlock();
-        while (AbortSearch() != QUILLON_OK) std::this_thread::yield();
+        AbortSearch();
         lock.lock();
       }
       // One line per iteration, when it has a move to show.
@@ -325,7 +376,7 @@ class Session {
         reportedDepth = depth;
       }
       if (nodes >= 0) lastNodes = nodes;
-      if (done || m_stopRequested || late) {
+      if (done) {
         Report(start, reportedDepth, earlierNodes + lastNodes);
         return;
       }
@@ -361,10 +412,27 @@ class Session {
     Replay(m_moves);
   }
 
+  // Perft runs beside the command loop, so that stop, quit and isready are
+  // heard while it counts.
+  void StartPerft(const std::vector<std::string_view> &words) {
+    const int depth = words.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Number(words[1]).value_or(1), 1, 6)) : 1;
+    {
+      const std::lock_guard lock(m_mutex);
+      m_jobDone = false;
+      m_thinking = false;
+      m_cancel = false;
+    }
+    m_engine = std::thread([this, depth] {
+      Perft(depth);
+      const std::lock_guard lock(m_mutex);
+      m_jobDone = true;
+      m_wake.notify_all();
+    });
+  }
+
   // Leaf counts per root move, by replaying the game for every node: the
   // exports make moves only at the newest position of a game.
-  void Perft(const std::vector<std::string_view> &words) {
-    const int depth = words.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Number(words[1]).value_or(1), 1, 6)) : 1;
+  void Perft(int depth) {
     std::vector<MoveRecord> path = m_moves;
     const std::vector<MoveRecord> rootMoves = LegalMoves(path);
     int64_t total = 0;
@@ -372,11 +440,16 @@ class Session {
       path.push_back(move);
       const int64_t count = depth == 1 ? 1 : Count(path, depth - 1);
       path.pop_back();
+      if (m_cancel) break;
       total += count;
       Say(Coordinates(move) + ": " + std::to_string(count));
     }
-    Say("");
-    Say("Nodes searched: " + std::to_string(total));
+    if (m_cancel) {
+      Say("info string perft stopped");
+    } else {
+      Say("");
+      Say("Nodes searched: " + std::to_string(total));
+    }
     Replay(m_moves);
   }
 
@@ -395,6 +468,7 @@ class Session {
     if (depth == 1) return static_cast<int64_t>(moves.size());
     int64_t total = 0;
     for (const MoveRecord &move : moves) {
+      if (m_cancel) return total;
       path.push_back(move);
       total += Count(path, depth - 1);
       path.pop_back();
@@ -409,8 +483,10 @@ class Session {
   std::thread m_monitor;
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  bool m_stopRequested = false;
-  bool m_searchDone = false;
+  bool m_stopRequested = false;        // an infinite search may answer
+  bool m_jobDone = false;              // the search or perft has come back
+  bool m_thinking = false;             // the job is a search, which AbortSearch ends
+  std::atomic<bool> m_cancel = false;  // perft stops counting
 };
 
 }  // namespace

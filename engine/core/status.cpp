@@ -28,6 +28,47 @@ constexpr int32_t MateCountBase = 31872;
 constexpr int32_t ResignBelow = -2176;
 constexpr int32_t ResignAbove = -25500;
 
+// The castling rights of both sides at the position after GameRecord[end - 1],
+// on the present board: inside a run of reversible moves an earlier
+// occurrence of the position has the same pieces, so only the moves made
+// before it decide which kings and rooks still count as unmoved.
+uint8_t CastlingRightsBefore(int end) {
+  uint8_t rights = 0;
+  const auto unmoved = [end](int square, uint8_t piece, uint8_t colour) {
+    const BoardCell &cell = Game.Cell(square);
+    if (cell.piece != piece || cell.colour != colour) return false;
+    if (Game.ForgottenCastlingSquares & CastlingSquareBit(square)) return false;
+    for (int i = end - 1; i >= HistoryLow && Game.History(i).kind != KindNone; --i)
+      if (Game.History(i).to == square) return false;
+    return true;
+  };
+  for (uint8_t colour = White; colour <= Black; ++colour) {
+    const int base = colour == White ? 0 : 112;
+    if (!unmoved(base + 4, King, colour)) continue;
+    if (unmoved(base + 0, Rook, colour)) rights |= static_cast<uint8_t>(CastleLong << (2 * colour));
+    if (unmoved(base + 7, Rook, colour)) rights |= static_cast<uint8_t>(CastleShort << (2 * colour));
+  }
+  return rights;
+}
+
+// Whether the side to move could take en passant in the position after
+// GameRecord[index], which has the present board: only straight after a
+// double step, and only by a legal capture.
+bool EnPassantPossibleAfter(int index) {
+  const MoveWord &last = Game.History(index);
+  if (last.kind != Pawn || (last.to - last.from != 32 && last.from - last.to != 32)) return false;
+  const uint8_t side = Game.SideToMove;
+  for (const int from : {last.to - 1, last.to + 1}) {
+    if (!OnBoard(from)) continue;
+    const BoardCell &cell = Game.Cell(from);
+    if (cell.piece != Pawn || cell.colour != side) continue;
+    const MoveWord capture{static_cast<uint8_t>((last.from + last.to) / 2), static_cast<uint8_t>(from), KindEnPassant,
+                           Empty};
+    if (!LeavesKingInCheck(capture)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 uint8_t CountReversiblePlies() {
@@ -37,11 +78,47 @@ uint8_t CountReversiblePlies() {
   return static_cast<uint8_t>(n);
 }
 
+namespace {
+
+void SwapSides() {
+  const uint8_t side = Game.SideToMove;
+  Game.SideToMove = Game.Opponent;
+  Game.Opponent = side;
+}
+
+uint8_t CountRepetitionsOnBoard();
+
+}  // namespace
+
+// The search asks about the move it is scoring before it makes it; the
+// castling and en passant rights are read off the position after the move,
+// so that move is made for the count and taken back.
+uint8_t CountRepetitions() {
+  const int top = Game.Ply + 1;
+  int start = top;
+  while (IsReversible(Game.History(start - 1))) --start;
+  if (top - 4 < start) return 1;
+  const MoveWord last = Game.History(Game.Ply);
+  const bool ahead = Game.Cell(last.from).piece != Empty;
+  if (ahead) {
+    MakeMove(last);
+    SwapSides();
+  }
+  const uint8_t count = CountRepetitionsOnBoard();
+  if (ahead) {
+    SwapSides();
+    UnmakeMove(last);
+  }
+  return count;
+}
+
+namespace {
+
 // Positions are compared by following the moves, not by comparing boards:
 // inside a run of reversible moves only officers move and nothing is taken,
 // so a window of moves returns to its first position exactly when every
 // piece that moved in it stands where it stood before the window.
-uint8_t CountRepetitions() {
+uint8_t CountRepetitionsOnBoard() {
   const auto to = [](int index) { return static_cast<int>(Game.History(index).to); };
   const auto from = [](int index) { return static_cast<int>(Game.History(index).from); };
 
@@ -54,6 +131,7 @@ uint8_t CountRepetitions() {
 
   // 3.
   if (lo < start) return count;
+  const uint8_t rightsNow = CastlingRightsBefore(top);
 
   for (;;) {
     // 4. Check every move of the window, from the newest down.
@@ -93,13 +171,20 @@ uint8_t CountRepetitions() {
     }
     if (restart) continue;
 
-    // 5. The position at lo is the same: look for the next earlier occurrence.
+    // 5. The pieces at lo stand as now. It is the same position only with
+    // the same rights: castling lost in between, or an en passant capture
+    // open at the run's first position, make it another one, and so are all
+    // earlier ones.
+    if (CastlingRightsBefore(lo) != rightsNow) return count;
+    if (lo == start && EnPassantPossibleAfter(start - 1)) return count;
     ++count;
     if (lo - 2 < start) return count;
     top = lo;
     lo -= 2;
   }
 }
+
+}  // namespace
 
 }  // namespace quillon
 

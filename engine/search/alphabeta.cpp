@@ -1,5 +1,6 @@
 // SearchNode and TryMove: the node routine and the trial of one move.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,13 @@
 namespace quillon {
 
 SearchState Search;
+// Here rather than beside Think, so that a second compilation of the driver
+// (the tests' probe) shares the one deadline the node counter reads.
+SearchDeadline Deadline{};
+
+void CheckDeadline() {
+  if (std::chrono::steady_clock::now() >= Deadline.at) Readouts.AbortFlag.store(1);
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The search driver: Think and the exports that watch, stop and conclude a
 // search, iterative deepening with its aspiration window, and the root.
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -232,10 +234,10 @@ int32_t SearchRoot() {
 }
 
 void IterativeSearch() {
-  // 1.
+  // 1. The stop request was cleared by Think alone: one that came since
+  // then is meant for this search and must not be forgotten here.
   Search.MaxPly = LastPly;
   Readouts.Nodes.store(0, std::memory_order_relaxed);
-  Readouts.AbortFlag.store(0);
 
   // 2. The node stack lives for this search only.
   PrepareSearch();
@@ -302,24 +304,39 @@ void IterativeSearch() {
   } while (!Aborted() && Iteration() < Readouts.MaxDepth.load() && std::abs(MainLineValue()) < MateThreshold &&
            Search.RootMovesSearched >= 2);
 
+  // Stopped before any root move rose above the window: a move must still be
+  // there to play, so take the best one finished, or else the first.
+  if (MainLineAt(0).kind == KindNone) {
+    int16_t chosen = 1;
+    for (int16_t k = 1; k <= count; ++k)
+      if (Search.RootScores[k] < MateScore &&
+          (Search.RootScores[chosen] == MateScore || Search.RootScores[k] > Search.RootScores[chosen]))
+        chosen = k;
+    MoveWord line[MainLineLength] = {};
+    for (MoveWord &move : line) move = NoMove;
+    SetMainLine(line, Search.RootMoves[chosen]);
+    Search.BestRootIndex = chosen;
+  }
+
   // 10.
   Search.NodeStack = nullptr;
 }
 
 void ThinkMove() {
-  // 1-3. The search owns the position from here.
+  // 1-3. The search owns the position from here, the history's re-base and
+  // the book's replay included: both flags are up before either touches it.
+  Readouts.Searching.store(true);
   Readouts.SearchStatus.fetch_or(ThinkingFlag);
   RebaseHistory();
   BookFindPosition();
-  Readouts.Searching.store(true);
   Game.Ply = 0;
   // 4. A book reply, or a search.
   if (Game.BookCursor <= 0 || !BookChooseMove()) IterativeSearch();
-  // 5.
+  // 5. The flags come down only once the position is the game's again.
   Game.Ply = -1;
   Game.LineIsCurrent = 1;
-  Readouts.Searching.store(false);
   Readouts.SearchStatus.fetch_and(static_cast<uint8_t>(~ThinkingFlag));
+  Readouts.Searching.store(false);
 }
 
 // Is the move one of the legal moves of the game position?
@@ -357,20 +374,29 @@ using namespace quillon;
 
 extern "C" {
 
-QUILLON_API uint8_t Think(int32_t /*limit*/, uint8_t *status) {
+// The limit is a time in milliseconds after which the search stops itself;
+// 2147483647 (what the program passes) and anything not positive mean none.
+QUILLON_API uint8_t Think(int32_t limit, uint8_t *status) {
+  // The stop request is cleared here and only here, before the search is
+  // seen to run: a request that comes after this line stops this search.
   Readouts.AbortFlag.store(0);
+  Deadline.active = limit > 0 && limit < INT32_MAX;
+  if (Deadline.active) Deadline.at = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
   ThinkMove();
+  Deadline.active = false;
   *status = SearchStatusCode();
   return QUILLON_OK;
 }
 
+// The answer is the truth at the moment it is given: 2 while Think has not
+// come back, however often it is asked, 0 once it has or when none runs.
 QUILLON_API uint8_t AbortSearch(void) {
   Readouts.AbortFlag.store(1);
-  const uint8_t before = Readouts.SearchStatus.fetch_and(static_cast<uint8_t>(~ThinkingFlag));
-  if (!(before & ThinkingFlag)) return QUILLON_OK;
-  // Give the search two chances to come back; never wait for it.
-  std::this_thread::yield();
-  if (Readouts.Searching.load()) std::this_thread::yield();
+  if (!Readouts.Searching.load()) return QUILLON_OK;
+  // An aborted search unwinds in microseconds once it runs; give it a few
+  // milliseconds of the processor, never more.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  while (Readouts.Searching.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   return Readouts.Searching.load() ? QUILLON_SEARCH_RUNNING : QUILLON_OK;
 }
 

@@ -3,6 +3,7 @@
 // move lists, killers, a null move, extensions and pruning.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "state.h"
@@ -100,9 +101,21 @@ uint8_t AttackerOfSquare(int square, uint8_t colour);
 // The side to move's pawn step, and whether it attacks a square.
 inline int Forward() { return Game.SideToMove == White ? 16 : -16; }
 
+// A time limit given to Think: the search stops itself there instead of
+// waiting for another thread to notice the clock.
+struct SearchDeadline {
+  bool active;
+  std::chrono::steady_clock::time_point at;
+};
+extern SearchDeadline Deadline;
+void CheckDeadline();
+
 // The counter the window thread reads; only the search thread writes it.
+// The clock is read every 256 nodes, a few dozen microseconds apart.
 inline void CountNode() {
-  Readouts.Nodes.store(Readouts.Nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  const int32_t nodes = Readouts.Nodes.load(std::memory_order_relaxed) + 1;
+  Readouts.Nodes.store(nodes, std::memory_order_relaxed);
+  if (Deadline.active && (nodes & 255) == 0) CheckDeadline();
 }
 inline bool Aborted() { return Readouts.AbortFlag.load(std::memory_order_relaxed) != 0; }
 

@@ -1,11 +1,14 @@
 #include "Config.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 
 #include "Kavrin.h"
@@ -149,6 +152,80 @@ TEST_F(ConfigTest, FailedSaveShowsTheMessageAndLeavesNoFile) {
   EXPECT_EQ(m_messages.seen[0].caption, "Kavrin");
   EXPECT_EQ(m_messages.seen[0].icon, platform::MessageIcon::Warning);
   EXPECT_FALSE(QFile::exists(m_dir.filePath("missing-folder")));
+}
+
+// A file system that takes only the first 100 bytes of a file, as a full disk
+// does: the write fails part-way, with the old record still to be kept.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  bool set() const { return m_set; }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+  bool m_set = false;
+};
+
+TEST_F(ConfigTest, AFullDiskKeepsTheOldFileWholeAndShowsTheSaveMessage) {
+  WriteFile(m_path, QByteArray(364, 'x'));
+  LoadConfig();
+  Config.SoundMode = 2;
+  bool saved = true;
+  {
+    const FileSizeLimit full(100);
+    ASSERT_TRUE(full.set());
+    saved = SaveConfig();
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(m_path), QByteArray(364, 'x'));
+  ASSERT_EQ(m_messages.seen.size(), 1u);
+  EXPECT_EQ(m_messages.seen[0].text, "Failed to save configuration file");
+  EXPECT_EQ(m_messages.seen[0].caption, "Kavrin");
+  EXPECT_EQ(m_messages.seen[0].icon, platform::MessageIcon::Warning);
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left behind";
+}
+
+// The same on a real full file system, where the machine allows a tiny one
+// to be mounted (as root); elsewhere the file size limit above stands in.
+TEST_F(ConfigTest, AFullFileSystemKeepsTheOldFile) {
+  const QString mountPoint = m_dir.filePath("tiny");
+  ASSERT_TRUE(QDir().mkpath(mountPoint));
+  const QByteArray point = QFile::encodeName(mountPoint);
+  if (::geteuid() != 0 || ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString path = mountPoint + "/kavrin.cfg";
+  WriteFile(path, QByteArray(364, 'x'));
+  {
+    // Fill what is left.
+    QFile filler(mountPoint + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(512, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+  }
+  SetConfigPath(path);
+  LoadConfig();
+  Config.SoundMode = 2;
+  const bool saved = SaveConfig();
+  const QByteArray after = ReadFile(path);
+  const int files = static_cast<int>(QDir(mountPoint).entryList(QDir::Files).size());
+  ::umount(point.constData());
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(after, QByteArray(364, 'x'));
+  ASSERT_EQ(m_messages.seen.size(), 1u);
+  EXPECT_EQ(m_messages.seen[0].text, "Failed to save configuration file");
+  EXPECT_EQ(files, 2) << "no temporary file is left behind";
 }
 
 TEST(ConfigPath, FollowsTheProgramFileName) {

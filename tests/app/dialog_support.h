@@ -25,7 +25,7 @@ void WhenShown(std::function<void(Dialog &)> act, int triesLeft = 300) {
       act(*dialog);
       if (dialog->isVisible()) {
         ADD_FAILURE() << "the dialog was left open";
-        dialog->done(0);
+        static_cast<QDialog *>(dialog)->done(0);
       }
       return;
     }

@@ -160,6 +160,24 @@ TEST_F(PieceSetTest, ModuleFromTheGnuToolChainGivesItsSourcePixels) {
   ExpectLoadedImages(expected);
 }
 
+// A set far larger than any screen would make a window of thousands of
+// pixels and hundreds of megabytes: it is drawn scaled down to the largest
+// square the screen can show (the headless screen allows the 64-pixel
+// floor), pixel for pixel so that masks stay black and white.
+TEST_F(PieceSetTest, AHugeSetIsBoundToTheScreen) {
+  std::vector<QImage> huge;
+  for (const QImage &image : m_builtIn) huge.push_back(image.scaled(512, 512));
+  WriteFile(m_dir.filePath("huge.pcs"), pieceset::ResourceModule(Dibs(huge)));
+  UseSet(m_dir.filePath("huge.pcs"));
+  EXPECT_TRUE(m_messages.seen.empty());
+  EXPECT_EQ(SquareSize, MaxPieceSize() + 4);
+  EXPECT_LE(MaxPieceSize(), 256);
+  for (size_t i = 0; i < PieceImages.size(); ++i) {
+    EXPECT_EQ(PieceImages[i].size(), QSize(MaxPieceSize(), MaxPieceSize())) << i;
+    EXPECT_EQ(Rgb32(PieceImages[i]), Rgb32(huge[i].scaled(PieceImages[i].size()))) << i;
+  }
+}
+
 TEST_F(PieceSetTest, SquareSizeFollowsTheWhiteKingImage) {
   std::vector<QImage> small;
   for (const QImage &image : m_builtIn) small.push_back(image.scaled(34, 34));

@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         RepetitionCase{"TwoPiecesEachTwice", "g1f3 g8f6 b1c3 b8c6 f3g1 f6g8 c3b1 c6b8 b1c3 b8c6 c3b1 c6b8", 3},
         RepetitionCase{"ATriangleReturns", "g1f3 g8f6 f3h4 f6g8 h4g6 g8f6 g6h4 f6g8 h4f3 g8f6 f3g1 f6g8", 2},
         RepetitionCase{"APawnMoveEndsTheRun", "g1f3 g8f6 f3g1 f6g8 e2e3 e7e6 g1f3 g8f6 f3g1 f6g8", 2},
-        RepetitionCase{"ElsewhereNow", "g1f3 g8f6 f3g1 f6g8 g1h3 g8h6", 1}),
+        RepetitionCase{"ElsewhereNow", "g1f3 g8f6 f3g1 f6g8 g1h3 g8h6", 1},
+        RepetitionCase{"CastlingRightsOnlyAtFirst", "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8", 2},
+        RepetitionCase{"EnPassantOnlyAtFirst", "e2e4 g8f6 e4e5 d7d5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8", 2},
+        // Three times the same pieces, but the first time with castling short.
+        RepetitionCase{"ARookLeavesItsCorner", "e2e4 e7e5 g1f3 g8f6 h1g1 h8g8 g1h1 g8h8 f3g1 f6g8 g1f3 g8f6", 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Status, ReversiblePliesCountUntilAPawnMoveCaptureOrCastling) {
@@ -96,6 +100,11 @@ TEST_P(ChessStatus, ReportsTheGameState) {
 
 constexpr const char *Knights4 = "g1f3 g8f6 f3g1 f6g8";
 constexpr const char *Knights8 = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8";
+constexpr const char *KingWalk8 = "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8";
+constexpr const char *KingWalk12 = "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8";
+constexpr const char *EnPassantThenKnights = "e2e4 g8f6 e4e5 d7d5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8";
+constexpr const char *EnPassantThenKnights12 =
+    "e2e4 g8f6 e4e5 d7d5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1 c6b8";
 
 INSTANTIATE_TEST_SUITE_P(
     Status, ChessStatus,
@@ -109,6 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"RepetitionTwice", nullptr, Knights4, 0, 0, 0, 0, 0, -1},
                     StatusCase{"RepetitionThrice", nullptr, Knights8, 0, 0, 0, 0, 7, -1},
                     StatusCase{"NoMaterialBeatsRepetition", nullptr, Knights8, 0, 0, 0, 1, 8, -1},
+                    // The same pieces are not the same position when castling rights or an
+                    // en passant capture were there only the first time.
+                    StatusCase{"CastlingRightsOnlyAtFirst", nullptr, KingWalk8, 0, 0, 0, 0, 0, -1},
+                    StatusCase{"ThriceWithoutCastlingRights", nullptr, KingWalk12, 0, 0, 0, 0, 7, -1},
+                    StatusCase{"EnPassantOnlyAtFirst", nullptr, EnPassantThenKnights, 0, 0, 0, 0, 0, -1},
+                    StatusCase{"ThriceWithoutEnPassant", nullptr, EnPassantThenKnights12, 0, 0, 0, 0, 7, -1},
+                    StatusCase{"DoubleStepWithNoCaptureRepeats", nullptr,
+                               "d2d4 d7d5 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 0, 0, 0, 0, 7, -1},
+                    // An en passant capture that would leave the king in check is no right.
+                    StatusCase{"PinnedEnPassantRepeats", "8/8/8/8/k4p1R/8/4P3/4K3 w",
+                               "e2e4 a4a5 e1d1 a5a4 d1e1 a4a5 e1d1 a5a4 d1e1", 0, 0, 0, 0, 7, -1},
                     StatusCase{"MateInOne", nullptr, "", 31872 - 256, 0, 0, 0, 5, 1},
                     StatusCase{"MateInOneInCheck", nullptr, "e2e4 f7f6 d1h5", 31872 - 256, 0, 0, 0, 1, 1},
                     StatusCase{"MateInEightAtTheThreshold", nullptr, "", 29824, 0, 0, 0, 5, 8},

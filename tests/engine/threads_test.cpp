@@ -63,4 +63,97 @@ TEST(Threads, ReadoutsAndAbortsDuringSearches) {
   }
 }
 
+// A search running on its own thread, as the program and quillon-uci run it.
+class SearchThread {
+ public:
+  explicit SearchThread(int32_t limit = INT32_MAX)
+      : m_thread([this, limit] {
+          uint8_t status = 0;
+          Think(limit, &status);
+          m_finished = true;
+        }) {}
+  ~SearchThread() {
+    // Never leave a test hanging on a search that did not stop.
+    while (!m_finished) AbortSearch();
+    m_thread.join();
+  }
+  bool finished() const { return m_finished; }
+  // Waits until Think has returned, up to the time given.
+  bool WaitFinished(std::chrono::milliseconds most) const {
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (!m_finished && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return m_finished;
+  }
+
+ private:
+  std::atomic<bool> m_finished = false;
+  std::thread m_thread;
+};
+
+void Load(const char *text) {
+  quillon::fen::Position position;
+  ASSERT_TRUE(quillon::fen::Parse(text, position));
+  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+}
+
+bool IsLegal(const MoveRecord &move) {
+  std::array<MoveRecord, 450> legal{};
+  const MoveRecord any{};
+  if (GetValidMoves(&any, legal.data(), 449) != QUILLON_OK) return false;
+  for (const MoveRecord &m : legal) {
+    if (m.piece == 0) break;
+    if (m.fromFile == move.fromFile && m.fromRank == move.fromRank && m.toFile == move.toFile &&
+        m.toRank == move.toRank && m.piece == move.piece)
+      return true;
+  }
+  return false;
+}
+
+constexpr const char *Middlegame = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w";
+
+// A stop asked for as soon as the search is seen to run lands while Think
+// is still setting up (the re-base, the root analysis); it must end that
+// search all the same, and AbortSearch must not say 0 before Think is back.
+// Each stop also comes before any root move is finished, and the main line
+// must still hold a legal move to play.
+TEST(Threads, AStopAtAnyMomentEndsTheSearchOnce) {
+  for (int round = 0; round < 40; ++round) {
+    Load(Middlegame);
+    SetMaxDepth(23);
+    SearchThread search;
+    while (GetSearchStatus() != 1 && !search.finished()) {
+    }
+    // The caller stops asking at the first 0, as a watcher thread would.
+    while (AbortSearch() != QUILLON_OK) {
+    }
+    EXPECT_TRUE(search.finished() || GetSearchStatus() == 0) << "0 came before the search was back, round " << round;
+    ASSERT_TRUE(search.WaitFinished(std::chrono::seconds(5))) << "the stop was lost, round " << round;
+    int32_t value = 0;
+    std::array<MoveRecord, 34> line{};
+    GetMainLine(&value, line.data(), 33);
+    ASSERT_NE(line[0].piece, 0) << "no move to play, round " << round;
+    EXPECT_TRUE(IsLegal(line[0])) << "round " << round;
+    EXPECT_EQ(AbortSearch(), QUILLON_OK);
+  }
+}
+
+// The time limit of Think: the search ends itself there, with a move.
+TEST(Threads, ThinkStopsItselfAtItsTimeLimit) {
+  for (const int32_t limit : {1, 5, 40}) {
+    Load(Middlegame);
+    SetMaxDepth(23);
+    const auto started = std::chrono::steady_clock::now();
+    uint8_t status = 0;
+    Think(limit, &status);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::milliseconds(limit + 100)) << limit;
+    int32_t value = 0;
+    std::array<MoveRecord, 34> line{};
+    GetMainLine(&value, line.data(), 33);
+    ASSERT_NE(line[0].piece, 0) << limit;
+    EXPECT_TRUE(IsLegal(line[0])) << limit;
+  }
+}
+
 }  // namespace

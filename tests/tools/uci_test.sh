@@ -92,6 +92,20 @@ no_line "infinite waits for stop" '^bestmove' 1
 send stop
 check "stop answers at once" '^bestmove [a-h][1-8][a-h][1-8]' 2
 
+# A FEN is played by its own castling and en passant fields.
+send "position fen 8/1Q6/8/2k5/3Pp3/2K3B1/8/8 b - d3 0 1"
+send "go depth 3"
+check "the only move, en passant, from the FEN's field" '^bestmove e4d3$'
+send "position fen r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"
+send "perft 1"
+check "no castling with the field -" '^Nodes searched: 24$' 10
+[[ $seen == *"e1g1"* || $seen == *"e1c1"* ]] && { echo "FAILED: castled without the right"; failures=$((failures + 1)); }
+send "position fen r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1"
+send "perft 1"
+check "castling long only, from the field" '^e1c1: 1$' 10
+check "and no short castling" '^Nodes searched: 25$' 10
+[[ $seen == *"e1g1"* ]] && { echo "FAILED: castled short without the right"; failures=$((failures + 1)); }
+
 send "position startpos"
 send "perft 3"
 check "perft" '^Nodes searched: 8902$' 60

@@ -1,0 +1,108 @@
+#pragma once
+
+// Games in Portable Game Notation. Export writes the standard's export
+// format; import reads what real files hold, in two steps: scanPgn() splits
+// a text into games without the engine (tags, the main line's move texts,
+// the result), enough for a chooser; loadPgn() then plays one of them into
+// the engine, resolving each move against the engine's legal moves.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Fen.h"
+#include "San.h"
+#include "quillon.h"
+
+namespace pgn {
+
+struct Tag {
+  std::string name;
+  std::string value;
+};
+
+/// A game to export.
+struct PgnGame {
+  /// The Seven Tag Roster is written first and in its order, with "?" (and
+  /// "????.??.??" for the date) for a missing one; the rest follow sorted by
+  /// name. Result, SetUp and FEN given here are ignored: they come from
+  /// `result` and `start`.
+  std::vector<Tag> tags;
+  Position start = initialPosition();
+  std::vector<std::string> san;  ///< the moves, from sanOf() or sanOfGame()
+  std::string result = "*";      ///< "1-0", "0-1", "1/2-1/2" or "*"
+};
+
+/// The export-format text of the game: tag pairs (with `SetUp` "1" and `FEN`
+/// when `start` is not the initial position), a blank line, the moves with
+/// their numbers in lines of at most 79 characters, the result token, and a
+/// blank line after it.
+std::string exportPgn(const PgnGame &game);
+
+/// The result token for the engine's GetChessStatus after the last move, with
+/// `sideToMove` the side then to move: mate and stalemate end the game, and so
+/// do the draws the program declares (fifty moves, repetition, no material);
+/// "*" for anything else.
+std::string resultOfStatus(uint8_t status, uint8_t sideToMove);
+
+/// A game as a text holds it, before its moves are resolved.
+struct PgnEntry {
+  std::vector<Tag> tags;           ///< every tag pair, in the text's order
+  std::vector<std::string> moves;  ///< the main line's move texts, as written
+  std::string result = "*";        ///< the termination token; "*" when there is none
+  /// The value of the first tag of that name, "" when there is none.
+  std::string tag(std::string_view name) const;
+  /// The number of moves as a game list shows it: a move of White and the
+  /// reply of Black count as one, a lone last move as one too.
+  size_t moveCount() const { return (moves.size() + 1) / 2; }
+};
+
+/// Splits a text into its games. Reads tag pairs, "{}" and ";" comments,
+/// "%" escape lines, NAGs ("$1"), annotation glyphs, variations in
+/// parentheses (skipped, also nested), move numbers ("12." and "12..."),
+/// result tokens, a byte-order mark, CR and LF line ends, and games that
+/// follow each other without a blank line. A game is a tag section, or
+/// moves, or a result token; words before the first move of a game without
+/// tags are taken for prose around it and skipped. An empty list means the
+/// text holds no game.
+std::vector<PgnEntry> scanPgn(std::string_view text);
+
+/// What an opened file or a pasted text holds.
+struct GameText {
+  enum class Kind { None, Fen, Pgn };
+  Kind kind = Kind::None;
+  Position position;            ///< Kind::Fen
+  std::vector<PgnEntry> games;  ///< Kind::Pgn, at least one
+  std::string error;            ///< Kind::None: why the text holds no game
+};
+
+/// Tells a FEN from PGN by the content: a first non-blank line shaped like a
+/// placement (eight ranks separated by "/") is read as a FEN, and its faults
+/// reported as such; anything else is scanned as PGN. Bytes of value 0 make
+/// the text binary (an old ".chs" file, say), which holds no game here.
+GameText readGameText(std::string_view text);
+
+/// What loadPgn() did.
+struct PgnLoad {
+  /// False: the game could not start (a bad FEN tag, or a position the engine
+  /// refuses); the engine keeps the game it had and `message` says why.
+  bool accepted = false;
+  Position start;                 ///< the position the game starts from
+  SetUpResult setUp;              ///< how the engine took `start`
+  std::vector<MoveRecord> moves;  ///< the engine's records of the moves played
+  std::vector<std::string> san;   ///< their SAN, check signs included
+  /// True when every move of the entry was played.
+  bool complete = false;
+  /// Why the game stops early, or that its start position is not exact; ""
+  /// when there is nothing to say. Several sentences in one text.
+  std::string message;
+};
+
+/// Plays `entry` into the engine: its start position (the FEN tag when there
+/// is one, else the initial position) through setUpPosition(), then each move
+/// as resolveSan() finds it among the engine's legal moves. The first move that
+/// does not resolve ends the game there, with the moves before it played and
+/// a message naming it. No engine search may be running.
+PgnLoad loadPgn(const PgnEntry &entry);
+
+}  // namespace pgn

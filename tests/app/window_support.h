@@ -1,0 +1,161 @@
+#pragma once
+
+// The main window as a person drives it in the window tests: the mouse on the
+// board, keys, menus, drops, and what the window shows compared with the engine.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <string>
+
+#include "Config.h"
+#include "Kavrin.h"
+#include "MyPanelBoard.h"
+#include "PieceSets.h"
+#include "PromoteDlg.h"
+#include "app_support.h"
+#include "chs_fixtures.h"
+#include "fen.h"
+#include "quillon.h"
+#include "wait_support.h"
+
+namespace window {
+
+inline TSquare Sq(const char *name) {
+  return {static_cast<uint8_t>(name[0] - 'a' + 1), static_cast<uint8_t>(name[1] - '0')};
+}
+
+// Press on one square, drag through the middle to the other, release there.
+inline void DragMove(TPaBoard &board, TSquare from, TSquare to) {
+  const QPoint start = board.SquareRect(from).center(), end = board.SquareRect(to).center();
+  QTest::mousePress(&board, Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(&board, (start + end) / 2);
+  QTest::mouseMove(&board, end);
+  QTest::mouseRelease(&board, Qt::LeftButton, Qt::NoModifier, end);
+}
+inline void DragMove(TPaBoard &board, const char *move) { DragMove(board, Sq(move), Sq(move + 2)); }
+
+// Answers the next promotion chooser with the box of `tag`, or "Cancel" for NoPromotion.
+inline void AnswerChooser(int tag) {
+  QTimer::singleShot(0, [tag] {
+    auto *chooser = qobject_cast<TPromote *>(QApplication::activeModalWidget());
+    if (!chooser) return;
+    if (tag == TPromote::NoPromotion)
+      QTest::mouseClick(chooser->findChild<QPushButton *>("Cancel"), Qt::LeftButton);
+    else
+      QTest::mouseClick(chooser->PaintBox(tag), Qt::LeftButton);
+  });
+}
+
+inline void SetFen(const char *fen) {
+  quillon::fen::Position position;
+  ASSERT_TRUE(quillon::fen::Parse(fen, position)) << fen;
+  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK) << fen;
+}
+
+inline std::string EngineFen() {
+  uint8_t board[QUILLON_BOARD_BYTES];
+  GetBoard(board);
+  return quillon::fen::Format(board, GetPlayer());
+}
+
+// The square the board shows differs from the engine's; empty when none does.
+inline std::string BoardDifference(const TPaBoard &board) {
+  uint8_t cells[QUILLON_BOARD_BYTES];
+  GetBoard(cells);
+  for (uint8_t file = 1; file <= 8; ++file)
+    for (uint8_t rank = 1; rank <= 8; ++rank) {
+      const size_t at = static_cast<size_t>((file - 1) * 16 + (rank - 1) * 2);
+      const TPiece shown = board.Cell({file, rank});
+      if (shown.piece != cells[at] || (shown.piece != 0 && shown.colour != cells[at + 1]))
+        return {static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
+    }
+  return {};
+}
+
+inline QString WriteFile(const QTemporaryDir &dir, const char *name, const fixtures::Bytes &bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+// A file dropped on the window, as the desktop drops it: enter, then drop.
+inline void DropFile(QWidget &window, const QString &path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at = window.rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  if (!enter.isAccepted()) return;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+}
+
+// The main window with fast engine moves (200 ms each), shown and active.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ApplyConfigDefaults(Config);
+    LoadPieceImages();
+    Config.TimeControlKind = MoveTime;
+    Config.MoveSeconds = 0;  // 200 ms a move
+    Arrange();
+    SearchThreadsPeak = 0;
+    SetConfigPath(QDir::temp().filePath("kavrin-window-test.cfg"));
+    window = std::make_unique<TKavrin>();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    board = window->Board;
+  }
+  void TearDown() override {
+    window->StopThinking();
+    window.reset();
+    EXPECT_LE(SearchThreadsPeak, 1) << "two searches ran at once";
+  }
+  // Settings as read at start-up, before the window exists.
+  virtual void Arrange() {}
+
+  QAction *Item(const char *name) { return window->findChild<QAction *>(name); }
+  QLabel *Label(const char *name) { return window->findChild<QLabel *>(name); }
+  QString Text(const char *name) { return Label(name)->text(); }
+  bool Shown(const char *name) { return !window->findChild<QWidget *>(name)->isHidden(); }
+  QTableWidget *Moves() { return window->findChild<QTableWidget *>("StringGrid1"); }
+  QString Cell(int row, int column) {
+    const QTableWidgetItem *item = Moves()->item(row, column);
+    return item ? item->text() : QString();
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window.get(), static_cast<Qt::Key>(key), modifiers);
+  }
+  // Moves with the mouse on the board, each checked to have been taken.
+  void Drag(std::initializer_list<const char *> moves) {
+    for (const char *move : moves) {
+      const int before = window->HalfMoveCount;
+      DragMove(*board, move);
+      ASSERT_EQ(window->HalfMoveCount, before + 1) << move << " was not played";
+    }
+  }
+  bool Idle() const { return ThreadFinished == 1 && window->Deadline == 0; }
+
+  MessageLog messages;
+  std::unique_ptr<TKavrin> window;
+  TPaBoard *board = nullptr;
+};
+
+}  // namespace window

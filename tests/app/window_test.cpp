@@ -1,0 +1,697 @@
+// The main window as a person sees it: turns and searches, the status words,
+// the menus, the clocks, drops, help, and the layout, driven by the mouse,
+// keys and menu items.
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <algorithm>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "TimeCtrl.h"
+#include "platform/Help.h"
+#include "platform/System.h"
+#include "window_support.h"
+// After the test framework, which it uses.
+#include "dialog_support.h"
+
+namespace {
+
+using namespace window;
+
+// Searches and turns: at most one search, and each turn goes to the side it belongs to.
+
+// A person's move while the engine thinks for them: the search ends first and
+// the move is answered as any other.
+TEST_F(WindowTest, APersonMovesWhileTheEngineThinksForThem) {
+  Config.TimeControlKind = NoLimit;
+  Drag({"h2h3", "a7a6"});
+  Item("KavrinBlack2")->trigger();
+  Key(Qt::Key_Space);  // Think for White
+  ASSERT_EQ(ThreadFinished, 0);
+  QTest::qWait(100);
+  Config.TimeControlKind = MoveTime;  // Black's answer comes in 200 ms
+  Drag({"e2e4"});
+  EXPECT_EQ(Cell(1, 1), " e4");
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 4 && Idle(); }));
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(window->TurnSide, 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_LE(SearchThreadsPeak, 1);
+}
+
+struct ModeChange {
+  const char *name;
+  std::vector<const char *> before;  // menu items and keys before the change
+  const char *chosen;
+  int engineMoves;  // the moves the engine then plays
+};
+void PrintTo(const ModeChange &row, std::ostream *out) { *out << row.name; }
+
+class ModeDuringSearch : public WindowTest, public ::testing::WithParamInterface<ModeChange> {};
+
+// A mode chosen while a search runs: the search ends before another starts.
+TEST_P(ModeDuringSearch, NeverTwoSearches) {
+  const ModeChange &row = GetParam();
+  Drag({"h2h3", "a7a6"});
+  for (const char *step : row.before) {
+    if (std::string(step) == "Space")
+      Key(Qt::Key_Space);
+    else
+      Item(step)->trigger();
+  }
+  ASSERT_EQ(ThreadFinished, 0) << "a search runs";
+  QTest::qWait(50);
+  Item(row.chosen)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 2 + row.engineMoves; }));
+  Item("Twoplayers2")->trigger();
+  EXPECT_LE(SearchThreadsPeak, 1);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(window->TurnSide, GetPlayer());
+  EXPECT_EQ(BoardDifference(*board), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ModeDuringSearch,
+                         ::testing::Values(ModeChange{"AnalysisThenKavrinWhite", {"Analysis2"}, "KavrinWhite1", 1},
+                                           ModeChange{"ThinkThenDemo", {"Space"}, "Demo2", 3},
+                                           ModeChange{"ThinkThenKavrinWhite", {"Space"}, "KavrinWhite1", 1},
+                                           ModeChange{"EngineThinksThenAnalysis", {"KavrinWhite1"}, "Analysis2", 0},
+                                           ModeChange{"AnalysisThenDemo", {"Analysis2"}, "Demo1", 3}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Space after a search that ended by itself plays what it found.
+struct FoundMove {
+  const char *name;
+  const char *fen;  // empty: the initial position, in the book
+  const char *listed;
+};
+void PrintTo(const FoundMove &row, std::ostream *out) { *out << row.name; }
+
+class SpaceAgain : public WindowTest, public ::testing::WithParamInterface<FoundMove> {};
+
+TEST_P(SpaceAgain, PlaysTheMoveFound) {
+  const FoundMove &row = GetParam();
+  Config.TimeControlKind = NoLimit;
+  if (*row.fen) {
+    SetFen(row.fen);
+    window->ResetGame();
+  }
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); })) << "the search ends by itself";
+  MoveRecord line[34] = {};
+  int32_t value = 0;
+  ASSERT_EQ(GetMainLine(&value, line, 33), QUILLON_OK);
+  ASSERT_NE(line[0].piece, 0);
+  const int started = window->SearchesStarted;
+  Key(Qt::Key_Space);
+  EXPECT_EQ(window->SearchesStarted, started) << "no second search";
+  ASSERT_EQ(window->HalfMoveCount, 1);
+  MoveRecord played{};
+  GetLastMove(&played);
+  EXPECT_EQ(played.fromFile * 10 + played.fromRank, line[0].fromFile * 10 + line[0].fromRank);
+  EXPECT_EQ(played.toFile * 10 + played.toRank, line[0].toFile * 10 + line[0].toRank);
+  if (*row.listed) {
+    EXPECT_EQ(Cell(0, 1), row.listed);
+  }
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(window->TurnSide, GetPlayer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, SpaceAgain,
+                         ::testing::Values(FoundMove{"ABookMove", "", ""},
+                                           FoundMove{"AMateFoundAtOnce", "6k1/5ppp/8/8/8/8/8/R3K3 w", "Ra8#"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The depth limit of the time control holds after every new game.
+TEST_F(WindowTest, ANewGameKeepsTheDepthLimit) {
+  Config.TimeControlKind = MaxDepth;
+  Config.MaxDepthPlies = 2;
+  Key(Qt::Key_N, Qt::AltModifier);
+  Drag({"h2h3"});  // out of the book
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000)) << "a search of 2 plies ends by itself";
+  char text[32] = {};
+  int16_t depth = 0;
+  GetCurrentMove(text, 30, &depth);
+  EXPECT_EQ(depth, 2);
+}
+
+// After a game is over nothing starts: no search, no clock, from any command.
+TEST_F(WindowTest, NothingStartsAfterTheGameIsOver) {
+  Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(window->GameOver);
+  const int started = window->SearchesStarted;
+  Key(Qt::Key_Space);
+  Key(Qt::Key_Space);
+  Item("KavrinWhite1")->trigger();
+  Key(Qt::Key_D, Qt::AltModifier);
+  Item("Analysis2")->trigger();
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(window->SearchesStarted, started);
+  EXPECT_FALSE(window->Clocks[0].Running());
+  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+}
+
+// Every position change leaves TurnSide, the markers and the move list in step.
+struct PositionChange {
+  const char *name;
+  std::function<void(WindowTest &, TKavrin &)> change;
+  uint8_t side;  // the side to move afterwards
+};
+void PrintTo(const PositionChange &row, std::ostream *out) { *out << row.name; }
+
+class NewPosition : public WindowTest, public ::testing::WithParamInterface<PositionChange> {};
+
+TEST_P(NewPosition, StartsItsOwnListWithItsSideToMove) {
+  Drag({"e2e4", "e7e5", "g1f3"});
+  GetParam().change(*this, *window);
+  EXPECT_EQ(GetPlayer(), GetParam().side);
+  EXPECT_EQ(window->TurnSide, GetParam().side);
+  EXPECT_EQ(Shown("W_ind"), GetParam().side == 0);
+  EXPECT_EQ(Shown("B_ind"), GetParam().side == 1);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(Cell(0, 1), "");
+  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(BoardDifference(*board), "");
+  // Space thinks for the side to move, on its clock.
+  Config.TimeControlKind = NoLimit;
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(window->Clocks[GetParam().side].Running());
+  EXPECT_FALSE(window->Clocks[GetParam().side ^ 1].Running());
+  window->StopThinking();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, NewPosition,
+                         ::testing::Values(PositionChange{"SetUpWithBlackToMove",
+                                                          [](WindowTest &, TKavrin &window) {
+                                                            window.findChild<QAction *>("Boardsetup1")->trigger();
+                                                            window.findChild<QAction *>("OKBlacktomove1")->trigger();
+                                                          },
+                                                          1},
+                                           PositionChange{"SetUpWithWhiteToMove",
+                                                          [](WindowTest &, TKavrin &window) {
+                                                            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+                                                            window.findChild<QAction *>("OKWhitetomove1")->trigger();
+                                                          },
+                                                          0},
+                                           PositionChange{"TheBuiltInDebugPosition",
+                                                          [](WindowTest &, TKavrin &window) {
+                                                            window.findChild<QToolButton *>("SpeedButton8")->click();
+                                                          },
+                                                          1}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A finished game shown through a reset (a file ending in mate) keeps its words.
+TEST_F(WindowTest, AFileEndingInMateShowsTheWinner) {
+  const QTemporaryDir dir;
+  NewGame();
+  const fixtures::PlayedGame game = fixtures::Play("e2e4 f7f6 d2d4 g7g5 d1h5");
+  const QString path = WriteFile(dir, "mate.chs", fixtures::GameFile(game.records, 1));
+  NewGame();
+  window->ResetGame();
+  window->LoadGameFile(path);
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), "Checkmate! White wins.");
+  EXPECT_EQ(Cell(2, 1), "Qh5#");
+  window->TimerProc();
+  EXPECT_EQ(Text("LHint"), "Checkmate! White wins.");
+}
+
+// A file that cannot be read during the engine's turn: the engine still moves.
+TEST_F(WindowTest, AnUnreadableFileKeepsTheEnginesTurn) {
+  Drag({"h2h3", "a7a6"});
+  Item("KavrinWhite1")->trigger();
+  ASSERT_EQ(ThreadFinished, 0);
+  window->LoadGameFile("/nonexistent/game.chs");
+  ASSERT_EQ(messages.seen.size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3 && Idle(); }));
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(board->Enabled());
+}
+
+// The engine resigns in a demonstration: its move is taken back, and the
+// marker shows the engine's side to move again.
+TEST_F(WindowTest, AResignationShowsTheSideToMove) {
+  SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
+  window->ResetGame();
+  Item("Demo2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->GameOver && Idle(); }));
+  EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_EQ(window->TurnSide, 1);
+  EXPECT_TRUE(Shown("B_ind"));
+  EXPECT_FALSE(Shown("W_ind"));
+  EXPECT_FALSE(window->Clocks[0].Running());
+  EXPECT_FALSE(window->Clocks[1].Running());
+}
+
+// A search that has ended while its move waits for the idle pass: setup mode
+// (or any other stop) drops that move, and nothing is played in setup mode.
+TEST_F(WindowTest, AMoveWaitingForTheIdlePassIsDroppedBySetup) {
+  Item("Demo2")->trigger();                               // the book answers at once
+  while (ThreadFinished == 0) std::this_thread::yield();  // no events: the idle pass waits
+  ASSERT_NE(window->Deadline, 0);
+  Item("Boardsetup1")->trigger();
+  QTest::qWait(300);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_FALSE(window->Clocks[0].Running());
+  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_TRUE(Idle());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(BoardDifference(*board), "");
+}
+
+// A resignation stands through setup mode left unchanged, and no move is
+// listed that the engine did not play.
+TEST_F(WindowTest, AResignationStandsThroughAnAbortedSetup) {
+  SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->GameOver && Idle(); }));
+  ASSERT_EQ(Text("LHint"), " Black resigns. White wins.");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
+  DragMove(*board, "e8d8");
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(GetPlayer(), 1);
+}
+
+// The status words and the check and mate signs of the move list.
+struct StatusCase {
+  const char *name;
+  const char *fen;  // empty: from the initial position
+  std::vector<const char *> moves;
+  const char *lastCell, *checkText, *hint;
+  bool over;
+};
+void PrintTo(const StatusCase &row, std::ostream *out) { *out << row.name; }
+
+class StatusWords : public WindowTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusWords, AfterTheMove) {
+  const StatusCase &row = GetParam();
+  if (*row.fen) {
+    SetFen(row.fen);
+    window->ResetGame();
+  }
+  for (const char *move : row.moves) ASSERT_NO_FATAL_FAILURE(Drag({move}));
+  const int last = window->HalfMoveCount - 1;
+  EXPECT_EQ(Cell(last / 2, 1 + last % 2), row.lastCell);
+  EXPECT_EQ(Text("CheckL"), row.checkText);
+  if (*row.hint) {
+    EXPECT_EQ(Text("LHint"), row.hint);
+  }
+  EXPECT_EQ(window->GameOver, row.over);
+  const bool running = window->Clocks[0].Running() || window->Clocks[1].Running();
+  EXPECT_EQ(running, !row.over) << "a clock runs exactly while the game goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, StatusWords,
+    ::testing::Values(
+        StatusCase{"Check", "4k3/8/8/8/8/8/8/3RK3 w", {"d1d8"}, "Rd8+", "Check!", "", false},
+        StatusCase{"Quiet", "", {"e2e4", "e7e5"}, " e5", "", "", false},
+        StatusCase{"WhiteMates",
+                   "",
+                   {"e2e4", "f7f6", "d2d4", "g7g5", "d1h5"},
+                   "Qh5#",
+                   "Game Over.",
+                   "Checkmate! White wins.",
+                   true},
+        StatusCase{
+            "BlackMates", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "Qh4#", "Game Over.", "Checkmate! Black wins.", true},
+        StatusCase{"Stalemate", "7k/8/6K1/8/8/5Q2/8/8 w", {"f3f7"}, "Qf7", "Game Over.", "Stalemate.", true},
+        StatusCase{"Repetition",
+                   "",
+                   {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
+                   "Ng8",
+                   "Game Over.",
+                   "Tie: Same position repeated 3rd time.",
+                   true}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Fifty moves of each side without a capture or a pawn move.
+TEST_F(WindowTest, FiftyMovesWithoutAdvance) {
+  SetFen("r3k3/8/8/8/8/8/8/R3K3 w");
+  window->ResetGame();
+  // The rooks and kings walk without capturing, never into the same position twice.
+  std::set<std::string> seen;
+  for (int ply = 0; ply < 140 && !window->GameOver; ++ply) {
+    std::vector<MoveRecord> legal;
+    for (int i = 0; i < LegalMoveRoom && board->LegalMoves()[i].piece != 0; ++i)
+      if (!board->LegalMoves()[i].capture) legal.push_back(board->LegalMoves()[i]);
+    std::rotate(legal.begin(), legal.begin() + static_cast<long>((ply * 13) % legal.size()), legal.end());
+    bool played = false;
+    for (const MoveRecord &move : legal) {
+      // The position after the move, worked out on the board's own squares.
+      std::string after;
+      for (uint8_t file = 1; file <= 8; ++file)
+        for (uint8_t rank = 1; rank <= 8; ++rank) {
+          const TSquare square{file, rank};
+          TPiece piece = board->Cell(square);
+          if (square == TSquare{move.fromFile, move.fromRank}) piece = {};
+          if (square == TSquare{move.toFile, move.toRank}) piece = board->Cell({move.fromFile, move.fromRank});
+          if (move.special == 2 && square == TSquare{move.extra1File, move.extra1Rank}) piece = {};
+          if (move.special == 2 && square == TSquare{move.extra2File, move.extra2Rank})
+            piece = {QUILLON_ROOK, board->Cell({move.fromFile, move.fromRank}).colour};
+          after += static_cast<char>('0' + piece.piece * 2 + piece.colour);
+        }
+      after += static_cast<char>('0' + GetPlayer());
+      if (seen.count(after)) continue;
+      seen.insert(after);
+      window->AcceptHuman(move);
+      board->ReloadPosition();
+      played = true;
+      break;
+    }
+    ASSERT_TRUE(played) << "ply " << ply << " of " << legal.size() << " at " << EngineFen();
+  }
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), "Tie: 50 moves without advance.");
+}
+
+// The menus: captions with their access keys, shortcuts, check marks and enabled states.
+struct MenuItem {
+  const char *name, *caption, *shortcut;
+  bool checkable, enabled;
+};
+
+TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
+  const MenuItem items[] = {
+      {"NewGame1", "New Game", "Alt+N", false, true},
+      {"Open1", "&Open...", "", false, true},
+      {"Exit1", "&Exit", "", false, true},
+      {"KavrinBlack2", "Kavrin &Black", "", true, true},
+      {"KavrinWhite1", "Kavrin &White", "", true, true},
+      {"Demo2", "&Demo", "Alt+D", true, true},
+      {"Twoplayers2", "&Two players", "Esc", true, true},
+      {"Analysis2", "&Analysis", "", true, true},
+      {"KavrinBlack1", "Kavrin &Black", "", true, true},
+      {"KavrinBlack", "Kavrin &White", "", true, true},
+      {"Demo1", "&Demo", "", true, true},
+      {"Twoplayers1", "&Two players", "", true, true},
+      {"Analysis1", "&Analysis", "", true, true},
+      {"Forcemove1", "&Think", "Space", false, true},
+      {"Undo1", "&Undo", "Backspace", false, false},
+      {"Redo1", "&Redo", "Ctrl+Backspace", false, false},
+      {"Reversed1", "&Reversed", "", true, true},
+      {"Look1", "&Look && feel..", "", false, true},
+      {"Toolbar1", "&Toolbar", "", true, true},
+      {"Timelimits1", "&Time limits...", "Ctrl+T", false, true},
+      {"Boardsetup1", "&Board setup", "Ctrl+S", false, true},
+      {"HelpIndex1", "Help &Topics", "", false, true},
+      {"About1", "&About...", "", false, true},
+      {"OKWhitetomove1", "OK: &White to move", "", false, true},
+      {"OKBlacktomove1", "OK: &Black to move", "", false, true},
+      {"AbortSetup1", "&Abort Setup", "Esc", false, false},
+      {"Clearboard1", "&Clear board", "", false, true},
+      {"Flipcolors1", "Flip &colors", "", false, true},
+      {"Fliphorizontal1", "Flip &horizontal", "", false, true},
+  };
+  for (const MenuItem &row : items) {
+    QAction *action = Item(row.name);
+    ASSERT_NE(action, nullptr) << row.name;
+    EXPECT_EQ(action->text(), row.caption) << row.name;
+    EXPECT_EQ(action->shortcut().toString(), row.shortcut) << row.name;
+    EXPECT_EQ(action->isCheckable(), row.checkable) << row.name;
+    EXPECT_EQ(action->isEnabled(), row.enabled) << row.name;
+  }
+  const auto titles = [](QMenuBar *bar) {
+    QStringList list;
+    for (QAction *action : bar->actions()) list << action->text();
+    return list.join('|');
+  };
+  EXPECT_EQ(titles(window->findChild<QMenuBar *>("MainMenu1")), "&Game|&Players|&Move|&Board|&Options|&Help");
+  EXPECT_EQ(titles(window->findChild<QMenuBar *>("MainMenu2")), "&Setup|&Edit|&Help");
+  // One mode checked, in both menus, whichever way it was chosen.
+  struct Choice {
+    const char *item, *menuItem, *popupItem;
+  } choices[] = {{"Demo1", "Demo2", "Demo1"},
+                 {"KavrinBlack", "KavrinWhite1", "KavrinBlack"},
+                 {"Analysis2", "Analysis2", "Analysis1"},
+                 {"KavrinBlack2", "KavrinBlack2", "KavrinBlack1"},
+                 {"Twoplayers1", "Twoplayers2", "Twoplayers1"}};
+  for (const Choice &choice : choices) {
+    Item(choice.item)->trigger();
+    EXPECT_TRUE(Item(choice.menuItem)->isChecked()) << choice.item;
+    EXPECT_TRUE(Item(choice.popupItem)->isChecked()) << choice.item;
+  }
+  // Setup mode swaps the commands: the normal ones are off, Esc aborts setup.
+  Key(Qt::Key_S, Qt::ControlModifier);
+  for (const char *name : {"NewGame1", "Demo2", "Forcemove1", "Timelimits1", "Boardsetup1"})
+    EXPECT_FALSE(Item(name)->isEnabled()) << name;
+  EXPECT_TRUE(Item("AbortSetup1")->isEnabled());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(window->windowTitle(), "Kavrin");
+  EXPECT_TRUE(Item("NewGame1")->isEnabled());
+  EXPECT_FALSE(Item("AbortSetup1")->isEnabled());
+}
+
+// What a menu shows as it opens: check marks and the caption of the Move menu.
+struct PopupCase {
+  const char *name;
+  uint8_t toolbar, reversed;
+  bool thinking;
+};
+void PrintTo(const PopupCase &row, std::ostream *out) { *out << row.name; }
+
+class MenuOpens : public WindowTest, public ::testing::WithParamInterface<PopupCase> {
+ protected:
+  void Arrange() override {
+    Config.ToolbarVisible = GetParam().toolbar;
+    Config.BoardReversed = GetParam().reversed;
+  }
+  // Opens the named menu of the menu bar as a click would, and closes it again.
+  void Open(const QString &title) {
+    for (QAction *action : window->findChild<QMenuBar *>("MainMenu1")->actions())
+      if (action->text() == title) {
+        QMenu *menu = action->menu();
+        menu->popup(QPoint(0, 0));
+        QTest::qWait(10);
+        menu->close();
+      }
+  }
+};
+
+TEST_P(MenuOpens, ShowsTheSettingsAsTheyAre) {
+  const PopupCase &row = GetParam();
+  EXPECT_EQ(Shown("Panel2"), row.toolbar != 0) << "the tool bar as the settings say at start";
+  // The settings change behind the menu's back (the look & feel dialog, a file).
+  Config.ToolbarVisible = row.toolbar;
+  Config.BoardReversed = row.reversed;
+  Item("Toolbar1")->setChecked(row.toolbar == 0);
+  Item("Reversed1")->setChecked(row.reversed == 0);
+  if (row.thinking) {
+    Config.TimeControlKind = NoLimit;
+    Drag({"h2h3"});  // out of the book: the search goes on
+    Key(Qt::Key_Space);
+  }
+  Open("&Board");
+  EXPECT_EQ(Item("Toolbar1")->isChecked(), row.toolbar != 0);
+  EXPECT_EQ(Item("Reversed1")->isChecked(), row.reversed != 0);
+  Open("&Move");
+  EXPECT_EQ(Item("Forcemove1")->text(), row.thinking ? "&Force move" : "&Think");
+  window->StopThinking();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, MenuOpens,
+                         ::testing::Values(PopupCase{"Defaults", 1, 0, false},
+                                           PopupCase{"NoToolbarReversedThinking", 0, 1, true},
+                                           PopupCase{"ToolbarReversed", 1, 1, false},
+                                           PopupCase{"NoToolbarThinking", 0, 0, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The Board menu's commands change what is shown.
+TEST_F(WindowTest, ToolbarAndReversedChangeTheWindow) {
+  ASSERT_TRUE(Shown("Panel2"));
+  Item("Toolbar1")->trigger();
+  EXPECT_FALSE(Shown("Panel2"));
+  EXPECT_EQ(Config.ToolbarVisible, 0);
+  EXPECT_FALSE(Item("Toolbar1")->isChecked());
+  Item("Toolbar1")->trigger();
+  EXPECT_TRUE(Shown("Panel2"));
+
+  const QRect a1 = board->SquareRect(Sq("a1"));
+  Item("Reversed1")->trigger();
+  EXPECT_EQ(Config.BoardReversed, 1);
+  EXPECT_TRUE(Item("Reversed1")->isChecked());
+  EXPECT_EQ(board->SquareRect(Sq("h8")), a1) << "h8 stands where a1 stood";
+  Item("Reversed1")->trigger();
+  EXPECT_EQ(board->SquareRect(Sq("a1")), a1);
+}
+
+// The engine's move clicks at sound mode 1 against a person, and only then.
+struct SoundCase {
+  const char *name;
+  uint8_t soundMode;
+  const char *mode;
+  int clicks;
+};
+void PrintTo(const SoundCase &row, std::ostream *out) { *out << row.name; }
+
+class EngineMoveSound : public WindowTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(EngineMoveSound, ClicksAsSet) {
+  const SoundCase &row = GetParam();
+  int clicks = 0;
+  platform::SetBeepHandler([&] { ++clicks; });
+  Config.SoundMode = row.soundMode;
+  Drag({"h2h3", "a7a6"});
+  Item(row.mode)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3; }));
+  Item("Twoplayers2")->trigger();
+  platform::SetBeepHandler({});
+  EXPECT_EQ(clicks, row.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, EngineMoveSound,
+                         ::testing::Values(SoundCase{"ClickAgainstAPerson", 1, "KavrinWhite1", 1},
+                                           SoundCase{"NoSound", 0, "KavrinWhite1", 0},
+                                           SoundCase{"MoveSounds", 2, "KavrinWhite1", 0},
+                                           SoundCase{"NoClickInDemo", 1, "Demo2", 0}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The clocks: the side to move's runs, and none after the game or while setting up.
+TEST_F(WindowTest, TheClocksFollowTheTurn) {
+  const auto running = [&] {
+    return QString("%1%2").arg(window->Clocks[0].Running() ? 'W' : '-').arg(window->Clocks[1].Running() ? 'B' : '-');
+  };
+  EXPECT_EQ(running(), "--") << "a new game waits for its first move";
+  Drag({"f2f3"});
+  EXPECT_EQ(running(), "-B");
+  Drag({"e7e5"});
+  EXPECT_EQ(running(), "W-");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(running(), "--") << "setup mode";
+  QTest::qWait(20);
+  const int64_t white = window->Clocks[0].GetCurTicks();
+  QTest::qWait(30);
+  EXPECT_EQ(window->Clocks[0].GetCurTicks(), white);
+  Key(Qt::Key_Escape);
+  Drag({"g2g4"});
+  EXPECT_EQ(running(), "-B");
+  Drag({"d8h4"});
+  EXPECT_EQ(running(), "--") << "mate";
+  window->TimerProc();
+  const QString whiteShown = Text("LWTime"), blackShown = Text("LBTime");
+  QTest::qWait(1100);
+  window->TimerProc();
+  EXPECT_EQ(Text("LWTime"), whiteShown);
+  EXPECT_EQ(Text("LBTime"), blackShown);
+}
+
+// F1 opens the help at the section of the window's mode.
+TEST_F(WindowTest, F1OpensTheHelp) {
+  const struct {
+    bool setup;
+    const char *fragment;
+  } rows[] = {{false, "context-1"}, {true, "context-501"}, {false, "context-1"}};
+  for (const auto &row : rows) {
+    if (row.setup != window->Board->SetupMode()) window->StartSetup();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Key(Qt::Key_F1);
+    ASSERT_NE(platform::HelpWindow(), nullptr);
+    EXPECT_EQ(platform::HelpWindow()->source().fragment(), row.fragment);
+    platform::HelpWindow()->close();
+    // The menu item does the same.
+    Item(row.setup ? "Help2" : "HelpIndex1")->trigger();
+    ASSERT_NE(platform::HelpWindow(), nullptr);
+    EXPECT_EQ(platform::HelpWindow()->source().fragment(), row.fragment);
+    platform::HelpWindow()->close();
+  }
+}
+
+// Files: dropped on the window, or opened under the "old files" filter only.
+TEST_F(WindowTest, DroppedAndOpenedFiles) {
+  const QTemporaryDir dir;
+  NewGame();
+  const fixtures::PlayedGame game = fixtures::Play("e2e4 c7c5");
+  const QString path = WriteFile(dir, "dropped.pgn", fixtures::GameFile(game.records, 1));
+  NewGame();
+  window->ResetGame();
+  DropFile(*window, path);
+  EXPECT_EQ(window->windowTitle(), "Kavrin - dropped.pgn");
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(Cell(0, 2), " c5");
+
+  Key(Qt::Key_N, Qt::AltModifier);
+  const struct {
+    const char *filter;
+    int listed;
+  } rows[] = {{"PGN files (*.pgn)", 0}, {"all files (*.*)", 0}, {"old files (*.chs)", 2}};
+  for (const auto &row : rows) {
+    Key(Qt::Key_N, Qt::AltModifier);
+    const QString filter = row.filter;
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+      dialog.selectNameFilter(filter);
+      dialog.selectFile(path);
+      static_cast<QDialog &>(dialog).accept();
+    });
+    Item("Open1")->trigger();
+    EXPECT_EQ(window->HalfMoveCount, row.listed) << row.filter;
+  }
+  // While a position is set up no file is taken.
+  Item("NewGame1")->trigger();
+  Item("Boardsetup1")->trigger();
+  DropFile(*window, path);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_TRUE(window->Board->SetupMode());
+}
+
+// The layout: the move list's columns fill the grid, and setup mode leaves the window as it was.
+TEST_F(WindowTest, TheLayoutStaysPut) {
+  QTableWidget *grid = Moves();
+  const auto columnsFit = [&](const char *when) {
+    EXPECT_EQ(grid->columnWidth(0), 25) << when;
+    EXPECT_EQ(grid->columnWidth(1), (grid->width() - 50) / 2) << when;
+    EXPECT_EQ(grid->columnWidth(2), grid->columnWidth(1)) << when;
+  };
+  columnsFit("at start");
+  const QSize size = window->size();
+  const QRect boardPlace = board->geometry();
+  for (int round = 0; round < 3; ++round) {
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(20);
+    Key(Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(window->size(), size) << "round " << round;
+    EXPECT_EQ(board->geometry(), boardPlace) << "round " << round;
+  }
+  window->resize(size + QSize(120, 80));
+  QTest::qWait(20);
+  columnsFit("after a resize");
+  grid->setFixedWidth(grid->width() - 10);
+  QTest::qWait(20);
+  columnsFit("a narrower grid");
+}
+
+// A new game forgets the last search's read-outs.
+TEST_F(WindowTest, ANewGameEmptiesTheReadouts) {
+  Drag({"h2h3"});
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  window->TimerProc();
+  ASSERT_FALSE(Text("CurLabel").isEmpty());
+  Key(Qt::Key_N, Qt::AltModifier);
+  for (const char *name : {"CurLabel", "LNodes", "LValue", "LHint", "CheckL"}) EXPECT_EQ(Text(name), "") << name;
+  EXPECT_EQ(Text("LWTime"), "0:00");
+  EXPECT_EQ(Text("LBTime"), "0:00");
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// PGN and SAN through the real engine: texts as real files write them, the
+// faults a reader meets, and games exported, checked by pgn-extract and read
+// back.
+#include "Pgn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameFile.h"
+#include "chs_fixtures.h"
+#include "support.h"
+
+namespace {
+
+using records_test::EngineBoard;
+using records_test::Play;
+
+pgn::Position FinalPosition(const pgn::PgnLoad &load) {
+  pgn::Position position = load.start;
+  for (const MoveRecord &move : load.moves) position = pgn::positionAfter(position, move);
+  return position;
+}
+
+pgn::PgnLoad LoadOnly(const std::string &text) {
+  const std::vector<pgn::PgnEntry> entries = pgn::scanPgn(text);
+  EXPECT_EQ(entries.size(), 1u) << text;
+  if (entries.empty()) return {};
+  return pgn::loadPgn(entries.front());
+}
+
+// Texts as real files and web pages write them, each to the position it reaches.
+struct HabitRow {
+  const char *name;
+  const char *text;
+  const char *fen;
+  std::vector<std::string> san;  // the moves as they are written back
+};
+
+class PgnHabit : public testing::TestWithParam<HabitRow> {};
+
+TEST_P(PgnHabit, ReachesThePosition) {
+  const HabitRow &row = GetParam();
+  const pgn::PgnLoad load = LoadOnly(row.text);
+  ASSERT_TRUE(load.accepted) << load.message;
+  EXPECT_TRUE(load.complete) << load.message;
+  EXPECT_EQ(load.message, "");
+  const pgn::Position position = FinalPosition(load);
+  EXPECT_EQ(pgn::writeFen(position), row.fen);
+  EXPECT_EQ(EngineBoard(), position.board);
+  EXPECT_EQ(GetPlayer(), position.side);
+  EXPECT_EQ(load.san, row.san);
+}
+
+const HabitRow HabitRows[] = {
+    {"TagsCommentsNagsGlyphsVariations",
+     "[Event \"Club night\"]\n[White \"Smith, \\\"J\\\"\"]\n[Black \"Jones\"]\n\n"
+     "1. e4 {best by test} e5 ; a line comment (with a bracket\n"
+     "2. Nf3!? $1 (2. Nc3 Nf6 (2... Nc6 {a (note)}) 3. f4) 2... Nc6 $14 3. Bb5 ! a6 ?! *\n",
+     "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4",
+     {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6"}},
+    {"CastlingWithZeros",
+     "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 Nf6 5. d3 0-0 *",
+     "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - - 1 6",
+     {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "O-O", "Nf6", "d3", "O-O"}},
+    {"PromotionWithAndWithoutEquals",
+     "1. a4 h5 2. a5 h4 3. a6 h3 4. axb7 hxg2 5. bxa8=Q gxh1Q *",
+     "Qnbqkbnr/p1ppppp1/8/8/8/8/1PPPPP1P/RNBQKBNq w Qk - 0 6",
+     {"a4", "h5", "a5", "h4", "a6", "h3", "axb7", "hxg2", "bxa8=Q", "gxh1=Q"}},
+    {"WrongCheckSignsAndMate",
+     "1. e4+ e5 2. Qh5 Nc6 3. Bc4 Nf6?? 4. Qxf7 1-0",
+     "r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4",
+     {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7#"}},
+    {"ByteOrderMarkAndCrlf",
+     "\xEF\xBB\xBF[Event \"x\"]\r\n[Site \"y\"]\r\n\r\n1. d4 d5\r\n2. c4 *\r\n",
+     "rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR b KQkq c3 0 2",
+     {"d4", "d5", "c4"}},
+    {"SetUpAndFenTags",
+     "[SetUp \"1\"]\n[FEN \"r3k2r/pp3ppp/8/2pP4/8/5N2/PP3PPP/R3K2R w KQkq c6 0 15\"]\n\n15. dxc6 e.p. O-O 16. O-O-O *",
+     "r4rk1/pp3ppp/2P5/8/8/5N2/PP3PPP/2KR3R b - - 2 16",
+     {"dxc6", "O-O", "O-O-O"}},
+    {"BlackMovesFirst",
+     "[FEN \"8/1Q6/8/2k5/3Pp3/2K3B1/8/8 b - d3 0 1\"]\n\n1... exd3+ 2. Kxd3 *",
+     "8/1Q6/8/2k5/8/3K2B1/8/8 b - - 0 2",
+     {"exd3", "Kxd3"}},
+    {"EnPassantNote",
+     "1. e4 a6 2. e5 d5 3. exd6e.p. *",
+     "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3",
+     {"e4", "a6", "e5", "d5", "exd6"}},
+    {"NumbersAttached",
+     "1.e4 e5 2.Nf3 2...Nc6 *",
+     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+     {"e4", "e5", "Nf3", "Nc6"}},
+    {"CoordinateAndLongForms",
+     "1. e2e4 e7-e5 2. Ng1-f3 Nb8xc6 *",
+     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+     {"e4", "e5", "Nf3", "Nc6"}},
+    {"BareMovesNoNumbers",
+     "e4 e5 Nf3",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+     {"e4", "e5", "Nf3"}},
+    {"ProseAroundAndEscapeLine",
+     "%exported by some program\nHere is my game: 1. e4 e5 ... *",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+     {"e4", "e5"}},
+    {"Disambiguation",
+     "1. Nf3 Nf6 2. Nc3 Nc6 3. Ne4 Ne5 4. Nc3 Nc6 5. Nb5 d6 6. Nbd4 *",
+     "r1bqkb1r/ppp1pppp/2np1n2/8/3N4/5N2/PPPPPPPP/R1BQKB1R b KQkq - 1 6",
+     {"Nf3", "Nf6", "Nc3", "Nc6", "Ne4", "Ne5", "Nc3", "Nc6", "Nb5", "d6", "Nbd4"}},
+};
+INSTANTIATE_TEST_SUITE_P(RealWorld, PgnHabit, testing::ValuesIn(HabitRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Faults in a game: the moves before the fault are played, the message names it.
+struct FaultRow {
+  const char *name;
+  const char *text;
+  bool accepted;
+  size_t played;
+  const char *message;
+};
+
+class PgnFault : public testing::TestWithParam<FaultRow> {};
+
+TEST_P(PgnFault, StopsThereWithItsMessage) {
+  const FaultRow &row = GetParam();
+  Play("d2d4");
+  const pgn::Board before = EngineBoard();
+  const pgn::PgnLoad load = LoadOnly(row.text);
+  EXPECT_EQ(load.accepted, row.accepted);
+  EXPECT_FALSE(load.complete);
+  EXPECT_EQ(load.moves.size(), row.played);
+  EXPECT_EQ(load.san.size(), row.played);
+  EXPECT_EQ(load.message, row.message);
+  if (!row.accepted) {
+    // The game the engine had stays.
+    EXPECT_EQ(EngineBoard(), before);
+    EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
+  } else {
+    EXPECT_EQ(EngineBoard(), FinalPosition(load).board);
+  }
+}
+
+const FaultRow FaultRows[] = {
+    {"IllegalMove", "[Event \"x\"]\n\n1. e4 e5 2. Ke3 Nf6 *", true, 2,
+     "Move 2 of White (Ke3) could not be played: no legal move matches it. The game was read up to the move before "
+     "it."},
+    {"FirstMoveIllegal", "1. e5 *", true, 0,
+     "Move 1 of White (e5) could not be played: no legal move matches it. No move of the game was read."},
+    {"Ambiguous", "1. e4 e5 2. Nc3 Nc6 3. Ne2 *", true, 4,
+     "Move 3 of White (Ne2) could not be played: it matches more than one legal move. The game was read up to the "
+     "move before it."},
+    {"NotAMove", "1. e4 hello 2. d4 *", true, 1,
+     "Move 1 of Black (hello) could not be played: it is not a move. The game was read up to the move before it."},
+    {"PromotionWithoutPiece", "[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. a8 *", true, 0,
+     "Move 1 of White (a8) could not be played: it does not say which piece the pawn becomes. No move of the game "
+     "was read."},
+    {"BadFenTag", "[FEN \"8/8/8 w\"]\n\n1. e4 *", false, 0,
+     "The game's FEN tag cannot be read. Invalid FEN: the placement does not describe 8 ranks of 8 squares."},
+    {"IllegalFenPosition", "[FEN \"4k3/8/8/8/8/8/8/4RK2 w - - 0 1\"]\n\n1. Re2 *", false, 0,
+     "Illegal position: Black is in check with White to move."},
+    {"InexactFenThenIllegal", "[FEN \"4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1\"]\n\n1. Nf3 Kd7 2. O-O *", true, 2,
+     "The engine cannot set up this position exactly: White may still castle kingside. Move 2 of White (O-O) could "
+     "not be played: no legal move matches it. The game was read up to the move before it."},
+};
+INSTANTIATE_TEST_SUITE_P(Malformed, PgnFault, testing::ValuesIn(FaultRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PgnScan, SeveralGamesWithTheirTagsAndMoveCounts) {
+  // The second game follows the first without a blank line; the third has no tags.
+  const std::string text =
+      "[Event \"One\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[Date \"2024.01.02\"]\n\n"
+      "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n"
+      "[Event \"Two\"]\n[White \"C\"]\n[Black \"D\"]\n[Result \"1/2-1/2\"]\n"
+      "1. d4 d5 1/2-1/2\n\n"
+      "1. c4 *\n";
+  const std::vector<pgn::PgnEntry> games = pgn::scanPgn(text);
+  ASSERT_EQ(games.size(), 3u);
+  EXPECT_EQ(games[0].tag("White"), "A");
+  EXPECT_EQ(games[0].tag("Date"), "2024.01.02");
+  EXPECT_EQ(games[0].result, "1-0");
+  EXPECT_EQ(games[0].moves.size(), 7u);
+  EXPECT_EQ(games[0].moveCount(), 4u);
+  EXPECT_EQ(games[1].tag("Event"), "Two");
+  EXPECT_EQ(games[1].result, "1/2-1/2");
+  EXPECT_EQ(games[1].moves.size(), 2u);
+  EXPECT_TRUE(games[2].tags.empty());
+  EXPECT_EQ(games[2].moves, std::vector<std::string>{"c4"});
+  const pgn::PgnLoad second = pgn::loadPgn(games[1]);
+  EXPECT_TRUE(second.complete);
+  EXPECT_EQ(second.san, (std::vector<std::string>{"d4", "d5"}));
+}
+
+TEST(PgnScan, TextWithoutAGameHoldsNone) {
+  for (const char *text : {"", "   \r\n", "Just some words about chess.", "{only a comment}", "(1. e4)"})
+    EXPECT_TRUE(pgn::scanPgn(text).empty()) << text;
+  // A tag alone is a game, with no moves.
+  EXPECT_EQ(pgn::scanPgn("[Event \"x\"]").size(), 1u);
+}
+
+// Opened files and pasted texts: FEN or PGN by the content.
+struct TextRow {
+  const char *name;
+  std::string text;
+  pgn::GameText::Kind kind;
+  const char *error;
+};
+
+class GameTextKind : public testing::TestWithParam<TextRow> {};
+
+TEST_P(GameTextKind, IsToldByTheContent) {
+  const TextRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  EXPECT_EQ(read.kind, row.kind);
+  EXPECT_EQ(read.error, row.error);
+  EXPECT_EQ(read.games.empty(), row.kind != pgn::GameText::Kind::Pgn);
+}
+
+const TextRow TextRows[] = {
+    {"FenLine", "\xEF\xBB\xBF  r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1\r\n", pgn::GameText::Kind::Fen, ""},
+    {"FenWithFault", "r3k2r/8/8/8/8/8/8/R3K2R w Kz - 0 1\n", pgn::GameText::Kind::None,
+     "Invalid FEN: unknown castling letter 'z' (only K, Q, k, q or '-')."},
+    {"PgnGame", "[Event \"x\"]\n\n1. e4 *\n", pgn::GameText::Kind::Pgn, ""},
+    {"PgnWithFenTag", "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 *\n", pgn::GameText::Kind::Pgn, ""},
+    {"Prose", "Nothing to see here.\n", pgn::GameText::Kind::None,
+     "The text holds neither a FEN position nor a PGN game."},
+    {"Binary", std::string("Kavrin stored game\0\x01\x02 e4", 24), pgn::GameText::Kind::None,
+     "The file is not a text: it holds neither a FEN position nor a PGN game."},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, GameTextKind, testing::ValuesIn(TextRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PgnExport, RosterSetUpNumbersAndLines) {
+  pgn::PgnGame game;
+  game.tags = {{"White", "Quillon"},
+               {"Black", "anna"},
+               {"TimeControl", "40/7200"},
+               {"Event", "Kavrin game"},
+               {"Annotator", "back\\slash \"quote\"\nnewline"}};
+  std::string error;
+  ASSERT_TRUE(pgn::parseFen("4k3/8/8/8/8/8/8/R3K3 b Q - 3 30", game.start, error));
+  for (int i = 0; i < 24; ++i) game.san.push_back(i % 2 ? "Ra2" : "Kd7");
+  game.result = "1/2-1/2";
+  const std::string text = pgn::exportPgn(game);
+  const std::string head =
+      "[Event \"Kavrin game\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"Quillon\"]\n"
+      "[Black \"anna\"]\n[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/R3K3 b Q - 3 30\"]\n"
+      "[Annotator \"back\\\\slash \\\"quote\\\" newline\"]\n[TimeControl \"40/7200\"]\n\n30... Kd7 31. Ra2 Kd7";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_NE(text.find("42. Ra2 1/2-1/2\n\n"), std::string::npos) << text;
+  EXPECT_EQ(pgn::resultOfStatus(2, QUILLON_BLACK), "1-0");
+  EXPECT_EQ(pgn::resultOfStatus(2, QUILLON_WHITE), "0-1");
+  EXPECT_EQ(pgn::resultOfStatus(7, QUILLON_WHITE), "1/2-1/2");
+  EXPECT_EQ(pgn::resultOfStatus(1, QUILLON_WHITE), "*");
+}
+
+// Runs pgn-extract on a file; returns what it printed (errors and warnings)
+// and writes its own copy of the games to `copy`.
+std::string PgnExtract(const std::string &file, const std::string &copy) {
+  const std::string log = file + ".log";
+  const std::string command =
+      std::string(KAVRIN_PGN_EXTRACT) + " --quiet -s -o '" + copy + "' '" + file + "' >'" + log + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A game exported, accepted by pgn-extract without a word, written back by it
+// with the same moves (it writes its own SAN, check signs included), and read
+// back by our reader to the same moves.
+void ExportCheckAndReadBack(const std::string &name, const pgn::Position &start,
+                            const std::vector<MoveRecord> &records) {
+  SCOPED_TRACE(name);
+  pgn::PgnGame game;
+  game.tags = {{"Event", "Kavrin game"}, {"Site", "testhost"}, {"Date", "2026.12.16"},
+               {"Round", "-"},           {"White", "Quillon"}, {"Black", "tester"}};
+  game.start = start;
+  game.san = pgn::sanOfGame(start, records);
+  ASSERT_EQ(game.san.size(), records.size());
+  int32_t mateIn = 0;
+  game.result = pgn::resultOfStatus(GetChessStatus(&mateIn), GetPlayer());
+  const std::string text = pgn::exportPgn(game);
+
+  const std::string file = testing::TempDir() + "/" + name + ".pgn";
+  std::ofstream(file, std::ios::binary) << text;
+  const std::string copy = file + ".copy";
+  EXPECT_EQ(PgnExtract(file, copy), "");
+  const std::vector<pgn::PgnEntry> theirs = pgn::scanPgn(ReadFile(copy));
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(theirs[0].moves, game.san);
+  EXPECT_EQ(theirs[0].result, game.result);
+
+  const std::vector<pgn::PgnEntry> ours = pgn::scanPgn(text);
+  ASSERT_EQ(ours.size(), 1u);
+  const pgn::PgnLoad load = pgn::loadPgn(ours[0]);
+  ASSERT_TRUE(load.accepted && load.complete) << load.message;
+  EXPECT_EQ(load.start, start);
+  EXPECT_EQ(load.san, game.san);
+  ASSERT_EQ(load.moves.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(records_test::Coordinates(load.moves[i]), records_test::Coordinates(records[i])) << i;
+}
+
+// Castling, en passant, a capturing promotion and a mate by double check.
+const char *const PlayedGame =
+    "e2e4 f7f5 e4e5 d7d5 e5d6 e8f7 d6c7 g8f6 c7d8q b8c6 g1f3 h7h6 f1c4 e7e6 e1g1 c6d8 f3e5 f7e8 c4b5 c8d7 e5d7 "
+    "f6d7 d1h5 e8e7 b2b3 g7g5 h5g6 e7d6 c1b2 d6c7 b2h8 a7a6 b5e2 a8b8 h8c3 f5f4 e2g4 d8c6 g6e6 b8d8 c3f6 d7f6 "
+    "e6f6 d8d7 f6f5 d7d8 f5f6 a6a5 a2a4 d8d7 b1c3 f8g7 f6e6 d7d2 c3b5 c7b6 a1d1 d2d1 f1d1 g7e5 g4h5 f4f3 h5f3 "
+    "e5b8 e6e3 b6a6 f3e2 b8h2 g1h1 h2g1 b5c7";
+
+TEST(PgnRoundTrip, GamePlayedThroughTheEngine) {
+  const std::vector<MoveRecord> records = Play(PlayedGame);
+  int32_t mateIn = 0;
+  ASSERT_EQ(GetChessStatus(&mateIn), 2);
+  ExportCheckAndReadBack("played", pgn::initialPosition(), records);
+  // The mate by double check, and the check and capture signs.
+  const std::vector<std::string> san = pgn::sanOfGame(pgn::initialPosition(), records);
+  EXPECT_EQ(san.back(), "Nc7#");
+  EXPECT_EQ(san[4], "exd6");
+  EXPECT_EQ(san[8], "cxd8=Q");
+  EXPECT_EQ(san[14], "O-O");
+}
+
+TEST(PgnRoundTrip, GameFromASetUpPosition) {
+  pgn::Position start;
+  std::string error;
+  ASSERT_TRUE(pgn::parseFen("r3k2r/pp3ppp/8/2pP4/8/5N2/PP3PPP/R3K2R w KQkq c6 0 15", start, error));
+  ASSERT_TRUE(pgn::setUpPosition(start).exact);
+  std::vector<MoveRecord> records;
+  std::istringstream moves(
+      "d5c6 e8g8 e1c1 a8c8 c1b1 c8c6 h1e1 f7f6 d1d2 h7h6 b2b3 a7a6 b1b2 h6h5 f3h4 c6c5 h4g6 f8f7 g6e7 g8h7 e7d5 "
+      "h7h6 d5b6 c5c7 e1d1 g7g6 d2d3");
+  for (std::string move; moves >> move;) {
+    const MoveRecord pattern = records_test::Pattern(move);
+    ASSERT_EQ(SubmitMove(&pattern), QUILLON_OK) << move;
+    records.emplace_back();
+    GetLastMove(&records.back());
+  }
+  ExportCheckAndReadBack("setup", start, records);
+}
+
+TEST(PgnRoundTrip, GameFromAnOldFile) {
+  // The old reader plays the file into the engine; its moves go out as PGN.
+  const fixtures::PlayedGame played = fixtures::Play(fixtures::WholeGameMoves);
+  ASSERT_TRUE(played.refused.empty());
+  const fixtures::Bytes bytes = fixtures::GameFile(played.records, 5);
+  GameFileContent content;
+  std::string error;
+  ASSERT_TRUE(ParseGameFile(bytes.data(), bytes.size(), content, error)) << error;
+  std::vector<MoveRecord> listed;
+  ApplyGameFile(content, [&](const MoveRecord &move, bool) { listed.push_back(move); });
+  ASSERT_EQ(listed.size(), played.records.size());
+  ExportCheckAndReadBack("oldfile", pgn::initialPosition(), listed);
+}
+
+TEST(PgnRoundTrip, CheckHiddenByTheRepetitionStatus) {
+  // A perpetual check: the third time round the engine reports the
+  // repetition, not the check, and the sign must still come out.
+  pgn::Position start;
+  std::string error;
+  ASSERT_TRUE(pgn::parseFen("7k/8/8/8/8/8/8/K2Q4 w - - 0 1", start, error));
+  pgn::setUpPosition(start);
+  std::vector<MoveRecord> records;
+  std::istringstream moves("d1d4 h8h7 d4d3 h7h8 d3d4 h8h7 d4d3 h7h8 d3d4");
+  for (std::string move; moves >> move;) {
+    const MoveRecord pattern = records_test::Pattern(move);
+    ASSERT_EQ(SubmitMove(&pattern), QUILLON_OK) << move;
+    records.emplace_back();
+    GetLastMove(&records.back());
+  }
+  int32_t mateIn = 0;
+  ASSERT_EQ(GetChessStatus(&mateIn), 7);
+  const std::vector<std::string> san = pgn::sanOfGame(start, records);
+  EXPECT_EQ(san, (std::vector<std::string>{"Qd4+", "Kh7", "Qd3+", "Kh8", "Qd4+", "Kh7", "Qd3+", "Kh8", "Qd4+"}));
+  // The engine has the whole game again, repetitions included.
+  EXPECT_EQ(GetChessStatus(&mateIn), 7);
+}
+
+}  // namespace
