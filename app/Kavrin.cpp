@@ -778,10 +778,14 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
   // it too, and what it found is forgotten.
   StopThinking();
   HaveFoundMove = false;
+  // An accepted resignation stands until the position changes: the engine's
+  // move was taken back for it, and no move is made over it.
+  if (GameOver && LastStatus == 4) {
+    Board->ReloadPosition();
+    return;
+  }
   // A move the engine refuses (the board's list was of another position) is
   // neither listed nor answered; the board shows the engine's position again.
-  // (The engine answers 0 without playing while moves are taken back, after
-  // a resignation: the side to move tells.)
   const uint8_t mover = GetPlayer();
   if (SubmitMove(&move) != QUILLON_OK || GetPlayer() == mover) {
     Board->ReloadPosition();

@@ -1,0 +1,305 @@
+#include "engines/EngineDlg.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace engines {
+
+namespace {
+
+template <class Widget>
+Widget *Named(Widget *widget, const char *name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+// Shows `wanted` within the option's range, its default when nothing was asked.
+void ShowSpin(QSpinBox *spin, const uci::Option *option, int wanted) {
+  spin->setEnabled(option != nullptr);
+  if (!option) {
+    spin->setRange(0, 0);
+    return;
+  }
+  spin->setRange(option->min, option->max);
+  spin->setValue(wanted > 0 ? wanted : option->defaultValue.toInt());
+}
+
+}  // namespace
+
+QString BuiltInEngineName() { return QObject::tr("Quillon (built in)"); }
+
+AddEngineDlg::AddEngineDlg(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("AddEngineDlg"));
+  setWindowTitle(tr("Add engine"));
+  m_name = Named(new QLineEdit(this), "NameEdit");
+  m_command = Named(new QLineEdit(this), "CommandEdit");
+  m_folder = Named(new QLineEdit(this), "FolderEdit");
+  auto *program = Named(new QPushButton(tr("&Browse..."), this), "ProgramBtn");
+  auto *folder = Named(new QPushButton(tr("B&rowse..."), this), "FolderBtn");
+  auto *form = new QFormLayout;
+  form->addRow(tr("&Name:"), m_name);
+  auto *commandRow = new QHBoxLayout;
+  commandRow->addWidget(m_command, 1);
+  commandRow->addWidget(program);
+  form->addRow(tr("&Command line:"), commandRow);
+  auto *folderRow = new QHBoxLayout;
+  folderRow->addWidget(m_folder, 1);
+  folderRow->addWidget(folder);
+  form->addRow(tr("&Working folder:"), folderRow);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  m_ok = Named(buttons->button(QDialogButtonBox::Ok), "OKBtn");
+  Named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(program, &QPushButton::clicked, this, &AddEngineDlg::BrowseProgram);
+  connect(folder, &QPushButton::clicked, this, &AddEngineDlg::BrowseFolder);
+  connect(m_name, &QLineEdit::textChanged, this, &AddEngineDlg::Check);
+  connect(m_command, &QLineEdit::textChanged, this, &AddEngineDlg::Check);
+  Check();
+  resize(480, sizeHint().height());
+}
+
+EngineSpec AddEngineDlg::spec() const {
+  EngineSpec spec;
+  spec.name = m_name->text().simplified().left(80);
+  spec.commandLine = m_command->text().trimmed();
+  spec.folder = m_folder->text().trimmed();
+  spec.userAdded = true;
+  return spec;
+}
+
+void AddEngineDlg::BrowseProgram() {
+  const QString program = QFileDialog::getOpenFileName(this, tr("Engine program"));
+  if (program.isEmpty()) return;
+  m_command->setText(JoinCommand({program}));
+  const QFileInfo info(program);
+  if (m_name->text().isEmpty()) m_name->setText(info.fileName());
+  if (m_folder->text().isEmpty()) m_folder->setText(info.absolutePath());
+}
+
+void AddEngineDlg::BrowseFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(this, tr("Working folder"), m_folder->text());
+  if (!folder.isEmpty()) m_folder->setText(folder);
+}
+
+void AddEngineDlg::Check() {
+  m_ok->setEnabled(!spec().name.isEmpty() && !QProcess::splitCommand(spec().commandLine).isEmpty());
+}
+
+EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringList &folders)
+    : QDialog(parent), m_choice(choice), m_edit(choice) {
+  setObjectName(QStringLiteral("EngineDlg"));
+  setWindowTitle(tr("Engine"));
+
+  EngineList = Named(new QListWidget(this), "EngineList");
+  StatusLabel = Named(new QLabel(this), "StatusLabel");
+  StatusLabel->setWordWrap(true);
+  AddBtn = Named(new QPushButton(tr("&Add..."), this), "AddBtn");
+  RemoveBtn = Named(new QPushButton(tr("&Remove"), this), "RemoveBtn");
+  LimitBox = Named(new QCheckBox(tr("&Limit strength"), this), "LimitBox");
+  StrengthLabel = Named(new QLabel(tr("Elo:"), this), "StrengthLabel");
+  StrengthEdit = Named(new QSpinBox(this), "StrengthEdit");
+  ThreadsEdit = Named(new QSpinBox(this), "ThreadsEdit");
+  HashEdit = Named(new QSpinBox(this), "HashEdit");
+  HashEdit->setSuffix(tr(" MB"));
+
+  auto *listButtons = new QVBoxLayout;
+  listButtons->addWidget(AddBtn);
+  listButtons->addWidget(RemoveBtn);
+  listButtons->addStretch(1);
+  auto *listRow = new QHBoxLayout;
+  listRow->addWidget(EngineList, 1);
+  listRow->addLayout(listButtons);
+
+  auto *form = new QFormLayout;
+  form->addRow(LimitBox);
+  form->addRow(StrengthLabel, StrengthEdit);
+  form->addRow(tr("&Threads:"), ThreadsEdit);
+  form->addRow(tr("&Hash:"), HashEdit);
+
+  auto *buttons = new QDialogButtonBox(this);
+  OKBtn = Named(buttons->addButton(QDialogButtonBox::Ok), "OKBtn");
+  CancelBtn = Named(buttons->addButton(QDialogButtonBox::Cancel), "CancelBtn");
+
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(listRow, 1);
+  layout->addWidget(StatusLabel);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+
+  connect(OKBtn, &QPushButton::clicked, this, &EngineDlg::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(AddBtn, &QPushButton::clicked, this, &EngineDlg::AddBtnClick);
+  connect(RemoveBtn, &QPushButton::clicked, this, &EngineDlg::RemoveBtnClick);
+  connect(EngineList, &QListWidget::currentRowChanged, this, &EngineDlg::SelectionChanged);
+  connect(LimitBox, &QCheckBox::toggled, StrengthEdit, &QSpinBox::setEnabled);
+
+  m_probe = new EngineProbe(this);
+  connect(m_probe, &EngineProbe::found, this, &EngineDlg::Found);
+  connect(m_probe, &EngineProbe::rejected, this, &EngineDlg::Rejected);
+  connect(m_probe, &EngineProbe::finished, this, [this] {
+    if (StatusLabel->text() == tr("Looking for engines...")) StatusLabel->clear();
+  });
+  m_candidates = EngineProbe::InstalledCandidates(folders);
+  QList<EngineSpec> probes = m_candidates;
+  for (const EngineSpec &spec : m_edit.added) {
+    m_trouble.insert(spec.name, tr("asking"));
+    probes << spec;
+  }
+  StatusLabel->setText(tr("Looking for engines..."));
+  RefreshRows();
+  m_probe->start(probes);
+  resize(460, 400);
+}
+
+EngineSpec EngineDlg::chosenSpec() const {
+  for (const FoundEngine &engine : m_engines)
+    if (engine.spec.name == m_choice.chosen) return engine.spec;
+  for (const EngineSpec &spec : m_choice.added)
+    if (spec.name == m_choice.chosen) return spec;
+  return {};
+}
+
+void EngineDlg::Found(const FoundEngine &engine) {
+  m_trouble.remove(engine.spec.name);
+  // Added engines are probed once more after a removal and a new add of the same name.
+  for (const FoundEngine &known : m_engines)
+    if (known.spec.name == engine.spec.name) return;
+  m_engines << engine;
+  RefreshRows();
+}
+
+void EngineDlg::Rejected(const EngineSpec &spec, const QString &message) {
+  if (!spec.userAdded) return;  // a program that merely shares a known name is not listed
+  m_trouble.insert(spec.name, tr("no answer"));
+  StatusLabel->setText(message);
+  RefreshRows();
+}
+
+int EngineDlg::RowOf(const QString &name) const {
+  for (int row = 0; row < EngineList->count(); ++row)
+    if (EngineList->item(row)->data(Qt::UserRole).toString() == name) return row;
+  return -1;
+}
+
+void EngineDlg::RefreshRows() {
+  QStringList names{QString()};
+  QStringList captions{BuiltInEngineName()};
+  for (const EngineSpec &candidate : m_candidates)
+    for (const FoundEngine &engine : m_engines)
+      if (engine.spec.name == candidate.name && !engine.spec.userAdded) {
+        names << candidate.name;
+        captions << (engine.idName.isEmpty() ? candidate.name : engine.idName);
+      }
+  for (const EngineSpec &spec : m_edit.added) {
+    names << spec.name;
+    captions << (m_trouble.contains(spec.name) ? tr("%1 (%2)").arg(spec.name, m_trouble.value(spec.name)) : spec.name);
+  }
+  const QSignalBlocker blocker(EngineList);
+  EngineList->clear();
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    auto *item = new QListWidgetItem(captions[i], EngineList);
+    item->setData(Qt::UserRole, names[i]);
+  }
+  const int row = RowOf(m_edit.chosen);
+  EngineList->setCurrentRow(row < 0 ? 0 : row);
+  ShowRow(EngineList->currentRow());
+}
+
+void EngineDlg::SelectionChanged() {
+  const int row = EngineList->currentRow();
+  if (row < 0) return;
+  m_edit.chosen = EngineList->item(row)->data(Qt::UserRole).toString();
+  ShowRow(row);
+}
+
+void EngineDlg::ShowRow(int row) {
+  const QString name = row < 0 ? QString() : EngineList->item(row)->data(Qt::UserRole).toString();
+  const FoundEngine *found = nullptr;
+  for (const FoundEngine &engine : m_engines)
+    if (!name.isEmpty() && engine.spec.name == name) found = &engine;
+  bool userAdded = false;
+  for (const EngineSpec &spec : m_edit.added) userAdded = userAdded || spec.name == name;
+  RemoveBtn->setEnabled(userAdded);
+
+  const QList<uci::Option> options = found ? found->options : QList<uci::Option>{};
+  const uci::StrengthKind strength = uci::StrengthOf(options);
+  const uci::Option *range = strength == uci::StrengthKind::Elo ? uci::FindOption(options, QStringLiteral("UCI_Elo"))
+                             : strength == uci::StrengthKind::SkillLevel
+                                 ? uci::FindOption(options, QStringLiteral("Skill Level"))
+                                 : nullptr;
+  StrengthLabel->setText(strength == uci::StrengthKind::SkillLevel ? tr("Skill level:") : tr("Elo:"));
+  LimitBox->setEnabled(range != nullptr);
+  LimitBox->setChecked(range != nullptr && m_edit.settings.limitStrength);
+  ShowSpin(StrengthEdit, range, m_edit.settings.strength);
+  StrengthEdit->setEnabled(range != nullptr && LimitBox->isChecked());
+  const auto spin = [&](const char *option) {
+    const uci::Option *offered = uci::FindOption(options, QString::fromLatin1(option));
+    return offered && offered->type == QLatin1String("spin") ? offered : nullptr;
+  };
+  ShowSpin(ThreadsEdit, spin("Threads"), m_edit.settings.threads);
+  ShowSpin(HashEdit, spin("Hash"), m_edit.settings.hashMb);
+}
+
+void EngineDlg::addEngine(const EngineSpec &given) {
+  EngineSpec spec = given;
+  spec.userAdded = true;
+  // Names tell the engines apart in the list and in the settings file.
+  const QString base = spec.name;
+  const auto taken = [this](const QString &name) {
+    if (RowOf(name) >= 0 || name == BuiltInEngineName()) return true;
+    for (const EngineSpec &candidate : m_candidates)
+      if (candidate.name == name) return true;
+    return false;
+  };
+  for (int n = 2; taken(spec.name); ++n) spec.name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+  m_edit.added << spec;
+  m_edit.chosen = spec.name;
+  m_trouble.insert(spec.name, tr("asking"));
+  RefreshRows();
+  m_probe->start({spec});
+}
+
+void EngineDlg::AddBtnClick() {
+  AddEngineDlg dialog(this);
+  if (dialog.exec() == QDialog::Accepted) addEngine(dialog.spec());
+}
+
+void EngineDlg::RemoveBtnClick() {
+  const int row = EngineList->currentRow();
+  if (row < 0) return;
+  const QString name = EngineList->item(row)->data(Qt::UserRole).toString();
+  m_edit.added.removeIf([&](const EngineSpec &spec) { return spec.name == name; });
+  m_engines.removeIf([&](const FoundEngine &engine) { return engine.spec.userAdded && engine.spec.name == name; });
+  m_trouble.remove(name);
+  if (m_edit.chosen == name) m_edit.chosen.clear();
+  RefreshRows();
+}
+
+void EngineDlg::OKBtnClick() {
+  EngineSettings settings;
+  if (!m_edit.chosen.isEmpty()) {
+    settings.limitStrength = LimitBox->isEnabled() && LimitBox->isChecked();
+    settings.strength = StrengthEdit->isEnabled() || LimitBox->isEnabled() ? StrengthEdit->value() : 0;
+    settings.threads = ThreadsEdit->isEnabled() ? ThreadsEdit->value() : 0;
+    settings.hashMb = HashEdit->isEnabled() ? HashEdit->value() : 0;
+  }
+  m_edit.settings = settings;
+  m_choice = m_edit;
+  accept();
+}
+
+}  // namespace engines

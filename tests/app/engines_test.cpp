@@ -1,0 +1,636 @@
+// The engines behind the window: the UCI protocol read from literal lines, the
+// client against a fake engine that misbehaves on purpose and against
+// Debian's Stockfish, discovery, the kept choice and the Engine dialog.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "Config.h"
+#include "app_support.h"
+#include "dialog_support.h"
+#include "engines/EngineDlg.h"
+#include "engines/EngineList.h"
+#include "engines/Uci.h"
+#include "engines/UciEngine.h"
+#include "quillon.h"
+#include "wait_support.h"
+
+using namespace engines;
+
+namespace {
+
+const QString FakeEngine = QStringLiteral(KAVRIN_FAKE_UCI);
+
+EngineSpec Fake(const QString &mode, const QString &name = QStringLiteral("Trouble")) {
+  EngineSpec spec;
+  spec.name = name;
+  spec.commandLine = JoinCommand({FakeEngine}) + QLatin1Char(' ') + mode;
+  return spec;
+}
+
+// Ticks while the event loop runs and keeps the longest pause between ticks,
+// so a test sees whether anything held up the window's thread.
+class Heartbeat {
+ public:
+  Heartbeat() {
+    m_clock.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    m_timer.start(20);
+  }
+  qint64 longestPause() const { return m_longest; }
+
+ private:
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_longest = 0;
+};
+
+// What an engine said through its signals.
+struct Listener {
+  explicit Listener(ChessEngine &engine) {
+    QObject::connect(&engine, &ChessEngine::ready, [this] { ++readies; });
+    QObject::connect(&engine, &ChessEngine::bestMove, [this](const QString &move) { moves << move; });
+    QObject::connect(&engine, &ChessEngine::failed, [this](const QString &message) { failures << message; });
+    QObject::connect(&engine, &ChessEngine::infoChanged, [this] { ++infos; });
+  }
+  int readies = 0, infos = 0;
+  QStringList moves, failures;
+  bool settled() const { return !moves.isEmpty() || !failures.isEmpty(); }
+};
+
+// Plays a move given in coordinates into the built-in engine's game.
+bool PlayInQuillon(const QString &move) {
+  std::vector<MoveRecord> moves(450);
+  const MoveRecord any{};
+  if (GetValidMoves(&any, moves.data(), 449) != QUILLON_OK) return false;
+  for (const MoveRecord &record : moves) {
+    if (record.piece == 0) break;
+    if (uci::Coordinates(record) == move) return SubmitMove(&record) == QUILLON_OK;
+  }
+  return false;
+}
+
+QString Stockfish() { return QStandardPaths::findExecutable(QStringLiteral("stockfish"), EngineSearchFolders()); }
+
+}  // namespace
+
+// ---- The protocol, line by line ----
+
+TEST(UciLines, InfoLinesGiveTheReadouts) {
+  struct Case {
+    const char *name, *line;
+    int depth;
+    qint64 nodes;
+    bool hasValue;
+    int value;
+    QStringList pv;
+    QString current;
+  };
+  const QStringList none;
+  const Case cases[] = {
+      {"centipawns",
+       "info depth 12 seldepth 20 score cp 25 nodes 5000 nps 9 pv e2e4 e7e5 g1f3",
+       12,
+       5000,
+       true,
+       60,
+       {"e2e4", "e7e5", "g1f3"},
+       ""},
+      {"mateForUs", "info depth 5 score mate 1 pv d1h5", 5, 0, true, 31744, {"d1h5"}, ""},
+      {"mateAgainstUs", "info depth 5 score mate -1 pv e1e2", 5, 0, true, -31616, {"e1e2"}, ""},
+      {"matedNow", "info depth 0 score mate 0", 0, 0, true, -32000, none, ""},
+      {"boundsKeepTheScore", "info depth 3 score cp -100 upperbound", 3, 0, true, -240, none, ""},
+      {"currentMove", "info depth 9 currmove g1f3 currmovenumber 2", 9, 0, false, 0, none, "g1f3"},
+      {"hugeNumbersClamped", "info depth 99999999999999999999 nodes -5 score cp 99999999999", 0, 0, true, 20000, none,
+       ""},
+      {"pvStopsAtGarbage", "info pv e2e4 zz e7e5", 0, 0, false, 0, {"e2e4"}, ""},
+      {"stringIsText", "info string depth 7 score cp 900", 0, 0, false, 0, none, ""},
+      {"secondLineIgnored", "info depth 7 multipv 2 score cp 5 pv d2d4", 0, 0, false, 0, none, ""},
+      {"tabsAndReturns", "info\tdepth 4\tscore cp 100\r", 4, 0, true, 240, none, ""},
+  };
+  for (const Case &c : cases) {
+    SearchInfo info;
+    EXPECT_TRUE(uci::ParseInfo(c.line, info)) << c.name;
+    EXPECT_EQ(info.depth, c.depth) << c.name;
+    EXPECT_EQ(info.nodes, c.nodes) << c.name;
+    EXPECT_EQ(info.hasValue, c.hasValue) << c.name;
+    EXPECT_EQ(info.value, c.value) << c.name;
+    EXPECT_EQ(info.line, c.pv) << c.name;
+    EXPECT_EQ(info.currentMove, c.current) << c.name;
+  }
+  SearchInfo info;
+  EXPECT_FALSE(uci::ParseInfo("bestmove e2e4", info));
+}
+
+TEST(UciLines, MateScoresReadAsTheProgramsMateTexts) {
+  // The program shows (32064 - |value|) div 256 as the moves to the mate.
+  for (int moves = 1; moves <= 26; ++moves) {
+    EXPECT_EQ((32064 - uci::ValueFromMate(moves)) / 256, moves) << moves;
+    EXPECT_EQ((32064 + uci::ValueFromMate(-moves)) / 256, moves) << moves;
+    EXPECT_GT(uci::ValueFromMate(moves), 25000);
+    EXPECT_LT(uci::ValueFromMate(-moves), -25000);
+  }
+  // However far away, a mate stays a mate value and a score never becomes one.
+  EXPECT_GT(uci::ValueFromMate(1000000), 20000);
+  EXPECT_LT(uci::ValueFromMate(-1000000), -20000);
+  EXPECT_LE(uci::ValueFromCentipawns(1000000), 20000);
+  EXPECT_GE(uci::ValueFromCentipawns(-1000000), -20000);
+}
+
+TEST(UciLines, BestMoveOptionAndName) {
+  EXPECT_EQ(uci::ParseBestMove("bestmove e7e8q ponder a2a3"), QStringLiteral("e7e8q"));
+  EXPECT_EQ(uci::ParseBestMove("bestmove (none)"), QString());
+  EXPECT_EQ(uci::ParseBestMove("bestmove"), QString());
+  EXPECT_FALSE(uci::ParseBestMove("info bestmove e2e4").has_value());
+  EXPECT_EQ(uci::ParseIdName("id name Stockfish 15.1"), QStringLiteral("Stockfish 15.1"));
+
+  const auto elo = uci::ParseOption("option name UCI_Elo type spin default 1350 min 1350 max 2850");
+  ASSERT_TRUE(elo.has_value());
+  EXPECT_EQ(elo->name, QStringLiteral("UCI_Elo"));
+  EXPECT_EQ(elo->min, 1350);
+  EXPECT_EQ(elo->max, 2850);
+  const auto skill = uci::ParseOption("option name Skill Level type spin default 20 min 0 max 20");
+  ASSERT_TRUE(skill.has_value());
+  EXPECT_EQ(skill->name, QStringLiteral("Skill Level"));
+  EXPECT_FALSE(uci::ParseOption("option name Hash type spin default 1 min 9 max 2").has_value());
+  EXPECT_FALSE(uci::ParseOption("option name type spin").has_value());
+  EXPECT_FALSE(uci::ParseOption("option name X type spin default 1 min a max 2").has_value());
+}
+
+TEST(UciLines, CommandsTellTheGameAndTheTimeControl) {
+  const QStringList moves{"e2e4", "e7e5"};
+  EXPECT_EQ(uci::PositionCommand({}, {}), "position startpos");
+  EXPECT_EQ(uci::PositionCommand({}, moves), "position startpos moves e2e4 e7e5");
+  EXPECT_EQ(uci::PositionCommand("8/8/8/8/8/8/k7/K7 w - - 0 1", {"a1b1"}),
+            "position fen 8/8/8/8/8/8/k7/K7 w - - 0 1 moves a1b1");
+  // Nothing but a position may reach the engine's input.
+  EXPECT_EQ(uci::PositionCommand("8/8/8/8/8/8/k7/K7 w\nquit", {}), QByteArray());
+  EXPECT_EQ(uci::PositionCommand({}, {"e2e4\nquit"}), QByteArray());
+
+  EXPECT_EQ(uci::GoCommand(SearchLimits::Clock(60000, 50000, 1000, 2000, 12)),
+            "go wtime 60000 btime 50000 winc 1000 binc 2000 movestogo 12");
+  EXPECT_EQ(uci::GoCommand(SearchLimits::Clock(-5, 10)), "go wtime 0 btime 10");
+  EXPECT_EQ(uci::GoCommand(SearchLimits::MoveTime(1000)), "go movetime 1000");
+  EXPECT_EQ(uci::GoCommand(SearchLimits::Depth(6)), "go depth 6");
+  EXPECT_EQ(uci::GoCommand(SearchLimits::Infinite()), "go infinite");
+}
+
+TEST(UciLines, SettingsBecomeOptionsWithinTheirRanges) {
+  const auto parse = [](std::initializer_list<const char *> lines) {
+    QList<uci::Option> options;
+    for (const char *line : lines) options << *uci::ParseOption(line);
+    return options;
+  };
+  const QList<uci::Option> elo = parse({"option name Threads type spin default 1 min 1 max 8",
+                                        "option name Hash type spin default 16 min 1 max 1024",
+                                        "option name UCI_LimitStrength type check default false",
+                                        "option name UCI_Elo type spin default 1500 min 1350 max 2850",
+                                        "option name Skill Level type spin default 20 min 0 max 20"});
+  const QList<uci::Option> skill = parse({"option name Skill Level type spin default 20 min 0 max 20"});
+  EngineSettings weak{true, 800, 64, 64};
+  EXPECT_EQ(uci::OptionCommands(elo, weak),
+            (QList<QByteArray>{"setoption name Threads value 8", "setoption name Hash value 64",
+                               "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1350"}));
+  EXPECT_EQ(uci::OptionCommands(skill, EngineSettings{true, 5, 0, 0}),
+            (QList<QByteArray>{"setoption name Skill Level value 5"}));
+  EXPECT_EQ(uci::OptionCommands(elo, EngineSettings{}), QList<QByteArray>{});
+  EXPECT_EQ(uci::StrengthOf(elo), uci::StrengthKind::Elo);
+  EXPECT_EQ(uci::StrengthOf(skill), uci::StrengthKind::SkillLevel);
+  EXPECT_EQ(uci::StrengthOf({}), uci::StrengthKind::None);
+}
+
+TEST(UciLines, LineBufferKeepsLinesBounded) {
+  uci::LineBuffer buffer;
+  EXPECT_TRUE(buffer.add("info dep").isEmpty());
+  EXPECT_EQ(buffer.add("th 1\r\nuciok\nread"), (QList<QByteArray>{"info depth 1", "uciok"}));
+  EXPECT_EQ(buffer.add("yok\n"), (QList<QByteArray>{"readyok"}));
+  // A line longer than any of the protocol keeps only its start, however it arrives.
+  const QByteArray chunk(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(buffer.add(chunk).isEmpty());
+  const QList<QByteArray> lines = buffer.add("tail\nbestmove e2e4\n");
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].size(), uci::LineBuffer::MaxLine);
+  EXPECT_EQ(lines[1], "bestmove e2e4");
+  EXPECT_EQ(buffer.add(QByteArray("a\0b\n", 4)), (QList<QByteArray>{QByteArray("a\0b", 3)}));
+}
+
+// ---- The client against the fake engine ----
+
+class FakeEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { NewGame(); }
+};
+
+TEST_F(FakeEngineTest, PlaysTellsAndReads) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString log = folder.filePath(QStringLiteral("commands.txt"));
+  const ScopedEnvironment logging("KAVRIN_FAKE_LOG", log);
+  UciEngine engine(Fake(QStringLiteral("good")));
+  engine.setSettings(EngineSettings{true, 2500, 64, 64});
+  Listener heard(engine);
+  engine.start();
+  ASSERT_TRUE(WaitFor([&] { return heard.readies > 0 || !heard.failures.isEmpty(); }));
+  ASSERT_TRUE(heard.failures.isEmpty()) << heard.failures.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(engine.idName(), QStringLiteral("Fake good"));
+  EXPECT_EQ(engine.options().size(), 5);
+
+  engine.setGame({}, {});
+  engine.go(SearchLimits::MoveTime(1000));
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }));
+  ASSERT_EQ(heard.moves, QStringList{"e2e4"});
+  const SearchInfo info = engine.info();
+  EXPECT_EQ(info.depth, 7);
+  EXPECT_EQ(info.nodes, 1234);
+  EXPECT_TRUE(info.hasValue);
+  EXPECT_EQ(info.value, 60);
+  EXPECT_EQ(info.line, (QStringList{"e2e4", "e7e5"}));
+  EXPECT_EQ(info.currentMove, QStringLiteral("e2e4"));
+  EXPECT_GT(heard.infos, 0);
+
+  // A new search while one runs: the old one is stopped and only the new one's move comes.
+  heard.moves.clear();
+  engine.setLegalMoves({});
+  engine.setGame(QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), {"e7e5"});
+  engine.go(SearchLimits::Infinite());
+  engine.go(SearchLimits::Clock(60000, 30000, 1000, 0, 20));
+  ASSERT_TRUE(WaitFor([&] { return heard.moves.size() == 1; }));
+  QTest::qWait(100);
+  EXPECT_EQ(heard.moves.size(), 1);
+
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray said = file.readAll();
+  for (const char *expected : {"uci\n", "setoption name Threads value 8\n", "setoption name Hash value 64\n",
+                               "setoption name UCI_LimitStrength value true\n", "setoption name UCI_Elo value 2000\n",
+                               "isready\n", "position startpos\ngo movetime 1000\n", "go infinite\nstop\n",
+                               "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1 moves e7e5\n"
+                               "go wtime 60000 btime 30000 winc 1000 movestogo 20\n"})
+    EXPECT_TRUE(said.contains(expected)) << expected << "\nin\n" << said.toStdString();
+  EXPECT_FALSE(said.contains("setoption name Style"));
+}
+
+struct Fault {
+  const char *name;
+  EngineSpec spec;
+  bool inSearch;  // the fault shows once a search runs, not in the handshake
+  SearchLimits limits;
+  bool stopAfterStart;
+  const char *message;
+};
+
+// Test names show the row's name rather than its bytes.
+void PrintTo(const Fault &fault, std::ostream *out) { *out << fault.name; }
+
+class EngineFaultTest : public ::testing::TestWithParam<Fault> {
+ protected:
+  void SetUp() override { NewGame(); }
+};
+
+TEST_P(EngineFaultTest, IsReportedWithTheEnginesNameAndNothingBlocks) {
+  const Fault &fault = GetParam();
+  Heartbeat heart;
+  UciEngine engine(fault.spec);
+  engine.setHandshakeTimeout(400);
+  engine.setMargin(300);
+  Listener heard(engine);
+  engine.start();
+  ASSERT_TRUE(WaitFor([&] { return heard.readies > 0 || !heard.failures.isEmpty(); }));
+  if (fault.inSearch) {
+    ASSERT_EQ(heard.readies, 1) << heard.failures.join(QLatin1Char('\n')).toStdString();
+    engine.setGame({}, {});
+    engine.go(fault.limits);
+    if (fault.stopAfterStart) {
+      QTest::qWait(100);
+      engine.stop();
+    }
+    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 5000));
+  }
+  EXPECT_TRUE(heard.moves.isEmpty());
+  ASSERT_EQ(heard.failures.size(), 1);
+  const QString message = heard.failures.first();
+  EXPECT_TRUE(message.contains(fault.spec.name)) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromUtf8(fault.message))) << message.toStdString();
+  EXPECT_FALSE(engine.isReady());
+  EXPECT_LT(heart.longestPause(), 1000);
+  // Nothing more comes from a failed engine.
+  QTest::qWait(100);
+  EXPECT_EQ(heard.failures.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeEngine, EngineFaultTest,
+    ::testing::Values(
+        Fault{"DoesNotStart",
+              EngineSpec{"Nowhere", "/nonexistent/engine --uci", {}, false},
+              false,
+              {},
+              false,
+              "does not start"},
+        Fault{"QuitsAtOnce", Fake(QStringLiteral("quit")), false, {}, false, "quit (exit code 3)"},
+        Fault{"NoUciok", Fake(QStringLiteral("silent")), false, {}, false, "did not answer \"uci\""},
+        Fault{"NoReadyok", Fake(QStringLiteral("nosync")), false, {}, false, "did not answer \"isready\""},
+        Fault{"CrashesMidGame", Fake(QStringLiteral("crash")), true, SearchLimits::MoveTime(200), false, "crashed"},
+        Fault{"HangsPastItsTime", Fake(QStringLiteral("hang")), true, SearchLimits::MoveTime(100), false,
+              "gave no move in its time"},
+        Fault{"HangsPastItsClock", Fake(QStringLiteral("hang")), true, SearchLimits::Clock(200, 100000), false,
+              "gave no move in its time"},
+        Fault{"IgnoresStop", Fake(QStringLiteral("hang")), true, SearchLimits::Infinite(), true,
+              "gave no move in its time"},
+        Fault{"PlaysAnIllegalMove", Fake(QStringLiteral("illegal")), true, SearchLimits::MoveTime(100), false,
+              "played an illegal move: e2e5"},
+        Fault{"PlaysAMoveOfAnotherPosition", Fake(QStringLiteral("good e7e5")), true, SearchLimits::MoveTime(100),
+              false, "played an illegal move: e7e5"}),
+    [](const ::testing::TestParamInfo<Fault> &row) { return std::string(row.param.name); });
+
+TEST_F(FakeEngineTest, FloodsAndLongLinesAreReadSafely) {
+  for (const char *mode : {"flood g1f3", "long g1f3"}) {
+    Heartbeat heart;
+    UciEngine engine(Fake(QString::fromLatin1(mode)));
+    Listener heard(engine);
+    engine.start();
+    ASSERT_TRUE(WaitFor([&] { return heard.readies > 0; })) << mode;
+    engine.setGame({}, {});
+    engine.go(SearchLimits::MoveTime(5000));
+    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 20000)) << mode;
+    EXPECT_EQ(heard.moves, QStringList{"g1f3"}) << mode << heard.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(engine.info().line, (QStringList{"g1f3", "e7e5"})) << mode;
+    EXPECT_EQ(engine.info().value, 60) << mode;
+    EXPECT_LT(heart.longestPause(), 1000) << mode;
+  }
+}
+
+// ---- Debian's Stockfish through the client ----
+
+class StockfishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
+    NewGame();
+  }
+  std::unique_ptr<UciEngine> Start(const EngineSettings &settings) {
+    auto engine = std::make_unique<UciEngine>(EngineSpec{"Stockfish", JoinCommand({Stockfish()}), {}, false});
+    engine->setSettings(settings);
+    bool ready = false;
+    const QMetaObject::Connection heard =
+        QObject::connect(engine.get(), &ChessEngine::ready, [&ready] { ready = true; });
+    engine->start();
+    EXPECT_TRUE(WaitFor([&] { return ready; }));
+    QObject::disconnect(heard);
+    return engine;
+  }
+};
+
+TEST_F(StockfishTest, PlaysALimitedStrengthGameInItsTime) {
+  const auto engine = Start(EngineSettings{true, 1350, 1, 16});
+  ASSERT_TRUE(engine->isReady());
+  ASSERT_EQ(uci::StrengthOf(engine->options()), uci::StrengthKind::Elo);
+  EXPECT_TRUE(engine->idName().startsWith(QStringLiteral("Stockfish")));
+  Listener heard(*engine);
+  QStringList moves;
+  for (int ply = 0; ply < 4; ++ply) {
+    heard.moves.clear();
+    engine->setGame({}, moves);
+    QElapsedTimer clock;
+    clock.start();
+    // One second a move: the first two moves by the clock, which the engine
+    // may spend as it likes until the window's deadline stops it, then as a fixed time.
+    if (ply < 2) {
+      engine->go(SearchLimits::Clock(30000 - ply * 1000, 30000 - ply * 1000, 1000, 1000, 29));
+      QTimer::singleShot(1000, engine.get(), &UciEngine::stop);
+    } else {
+      engine->go(SearchLimits::MoveTime(1000));
+    }
+    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 5000)) << ply;
+    ASSERT_EQ(heard.moves.size(), 1) << heard.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(clock.elapsed(), 3000) << ply;
+    ASSERT_TRUE(PlayInQuillon(heard.moves.first())) << heard.moves.first().toStdString();
+    moves << heard.moves.first();
+  }
+  EXPECT_TRUE(heard.failures.isEmpty());
+}
+
+TEST_F(StockfishTest, AnalysesUntilToldToStop) {
+  ASSERT_TRUE(PlayInQuillon(QStringLiteral("f2f3")));
+  ASSERT_TRUE(PlayInQuillon(QStringLiteral("e7e5")));
+  ASSERT_TRUE(PlayInQuillon(QStringLiteral("g2g4")));
+  const auto engine = Start(EngineSettings{});
+  Listener heard(*engine);
+  engine->setGame({}, {"f2f3", "e7e5", "g2g4"});
+  engine->go(SearchLimits::Infinite());
+  // Black mates at once: the value is a mate in one and the line starts with it.
+  ASSERT_TRUE(WaitFor([&] { return engine->info().hasValue && !engine->info().line.isEmpty(); }, 3000));
+  QTest::qWait(300);
+  EXPECT_TRUE(heard.moves.isEmpty()) << "an analysis plays nothing by itself";
+  const SearchInfo info = engine->info();
+  EXPECT_EQ((32064 - info.value) / 256, 1);
+  EXPECT_EQ(info.line.first(), QStringLiteral("d8h4"));
+  EXPECT_GT(info.depth, 0);
+  engine->stop();
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000));
+  EXPECT_EQ(heard.moves, QStringList{"d8h4"});
+
+  // An ordinary position: a value in pawns and a line of legal moves.
+  NewGame();
+  heard.moves.clear();
+  engine->setGame({}, {});
+  engine->go(SearchLimits::Infinite());
+  ASSERT_TRUE(WaitFor([&] { return engine->info().depth >= 8 && !engine->info().line.isEmpty(); }, 5000));
+  EXPECT_LT(std::abs(engine->info().value), 240);
+  EXPECT_GT(engine->info().nodes, 0);
+  EXPECT_TRUE(uci::QuillonLegalMoves().contains(engine->info().line.first()));
+  engine->stop();
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000));
+  EXPECT_EQ(heard.moves.size(), 1);
+}
+
+// ---- Discovery and the kept choice ----
+
+// A folder of programs named like the packages' engines.
+class EngineFolder {
+ public:
+  EngineFolder() {
+    add(QStringLiteral("stockfish"), QStringLiteral("good"));
+    add(QStringLiteral("gnuchess"), QStringLiteral("needflag"));  // UCI only with --uci
+    for (const char *silent : {"fruit", "toga2", "glaurung"})
+      add(QString::fromLatin1(silent), QStringLiteral("silent"));
+  }
+  QString path() const { return m_dir.path(); }
+
+ private:
+  void add(const QString &name, const QString &mode) {
+    QFile script(m_dir.filePath(name));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nexec " + JoinCommand({FakeEngine}).toUtf8() + ' ' + mode.toUtf8() + " \"$@\"\n");
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QTemporaryDir m_dir;
+};
+
+TEST(EngineDiscovery, KeepsTheCandidatesThatAnswer) {
+  const EngineFolder folder;
+  const QList<EngineSpec> candidates = EngineProbe::InstalledCandidates({folder.path()});
+  ASSERT_EQ(candidates.size(), 5);
+  EXPECT_EQ(candidates[1].name, QStringLiteral("gnuchess"));
+  EXPECT_TRUE(candidates[1].commandLine.endsWith(QStringLiteral(" --uci")));
+
+  Heartbeat heart;
+  EngineProbe probe;
+  QStringList found, rejected;
+  bool finished = false;
+  QObject::connect(&probe, &EngineProbe::found, [&](const FoundEngine &engine) { found << engine.spec.name; });
+  QObject::connect(&probe, &EngineProbe::rejected,
+                   [&](const EngineSpec &spec, const QString &) { rejected << spec.name; });
+  QObject::connect(&probe, &EngineProbe::finished, [&] { finished = true; });
+  QElapsedTimer clock;
+  clock.start();
+  probe.start(candidates, 1000);
+  ASSERT_TRUE(WaitFor([&] { return finished; }));
+  // Three silent candidates one after another would take three seconds.
+  EXPECT_LT(clock.elapsed(), 2500) << "the candidates are probed at once";
+  found.sort();
+  rejected.sort();
+  EXPECT_EQ(found, (QStringList{"gnuchess", "stockfish"}));
+  EXPECT_EQ(rejected, (QStringList{"fruit", "glaurung", "toga2"}));
+  EXPECT_LT(heart.longestPause(), 1000);
+
+  if (!Stockfish().isEmpty()) {
+    bool listed = false;
+    for (const EngineSpec &spec : EngineProbe::InstalledCandidates()) listed = listed || spec.name == "stockfish";
+    EXPECT_TRUE(listed) << "the games folder is searched too";
+  }
+}
+
+TEST(EngineChoiceFile, IsKeptBesideTheSettingsRecord) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString record = folder.filePath(QStringLiteral("kavrin.cfg"));
+  SetConfigPath(record);
+  EXPECT_EQ(EngineSettingsPath(), folder.filePath(QStringLiteral("kavrin-engines.ini")));
+  SetConfigPath({});
+
+  const QString path = folder.filePath(QStringLiteral("kavrin-engines.ini"));
+  EXPECT_EQ(LoadEngineChoice(path), EngineChoice{});
+  EngineChoice choice;
+  choice.added << EngineSpec{"My engine", "\"/opt/my engine/run\" --uci", "/opt/my engine", true};
+  choice.chosen = QStringLiteral("My engine");
+  choice.settings = EngineSettings{true, 1600, 2, 128};
+  ASSERT_TRUE(SaveEngineChoice(choice, path));
+  EXPECT_EQ(LoadEngineChoice(path), choice);
+  EXPECT_EQ(QProcess::splitCommand(choice.added[0].commandLine), (QStringList{"/opt/my engine/run", "--uci"}));
+
+  // Damaged files read as far as they make sense.
+  for (const QByteArray &damaged :
+       {QByteArray("\x00\xff garbage [[[ = = \n"), QByteArray("[choice]\nthreads=-7\nhash=999999999999\n"),
+        QByteArray("[engines]\nsize=99999999\n1\\name=x\n")}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    const EngineChoice read = LoadEngineChoice(path);
+    EXPECT_GE(read.settings.threads, 0);
+    EXPECT_LE(read.added.size(), 100);
+  }
+}
+
+// ---- The dialog ----
+
+TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
+  const EngineFolder folder;
+  EngineChoice choice;
+  choice.added << Fake(QStringLiteral("good"), QStringLiteral("Mine"))
+               << Fake(QStringLiteral("silent"), QStringLiteral("Broken"));
+  choice.added[0].userAdded = choice.added[1].userAdded = true;
+  EngineDlg dialog(choice, nullptr, {folder.path()});
+  dialog.show();
+  auto *list = Child<QListWidget>(dialog, "EngineList");
+  auto *limit = Child<QCheckBox>(dialog, "LimitBox");
+  auto *strength = Child<QSpinBox>(dialog, "StrengthEdit");
+  auto *threads = Child<QSpinBox>(dialog, "ThreadsEdit");
+  auto *hash = Child<QSpinBox>(dialog, "HashEdit");
+  auto *remove = Child<QPushButton>(dialog, "RemoveBtn");
+  ASSERT_TRUE(list && limit && strength && threads && hash && remove);
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+  const auto captions = [&] {
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+    return texts;
+  };
+  EXPECT_EQ(captions(),
+            (QStringList{"Quillon (built in)", "Fake good", "Fake needflag", "Mine", "Broken (no answer)"}));
+
+  // The built-in engine offers none of the settings.
+  list->setCurrentRow(0);
+  EXPECT_FALSE(limit->isEnabled());
+  EXPECT_FALSE(threads->isEnabled());
+  EXPECT_FALSE(hash->isEnabled());
+  EXPECT_FALSE(remove->isEnabled());
+  list->setCurrentRow(1);
+  EXPECT_TRUE(limit->isEnabled());
+  EXPECT_FALSE(strength->isEnabled());
+  EXPECT_EQ(strength->minimum(), 1000);
+  EXPECT_EQ(strength->maximum(), 2000);
+  EXPECT_EQ(threads->maximum(), 8);
+  EXPECT_FALSE(remove->isEnabled()) << "found engines are not the user's to remove";
+
+  // Remove an added engine; add one through the Add dialog.
+  list->setCurrentRow(4);
+  ASSERT_TRUE(remove->isEnabled());
+  Click(remove);
+  EXPECT_EQ(list->count(), 4);
+  WhenShown<AddEngineDlg>([](AddEngineDlg &add) {
+    Child<QLineEdit>(add, "NameEdit")->setText(QStringLiteral("Mine"));
+    Child<QLineEdit>(add, "CommandEdit")->setText(Fake(QStringLiteral("good")).commandLine);
+    Child<QLineEdit>(add, "FolderEdit")->setText(QDir::tempPath());
+    Click(Child<QPushButton>(add, "OKBtn"));
+  });
+  Click(Child<QPushButton>(dialog, "AddBtn"));
+  ASSERT_TRUE(WaitFor([&] { return captions().contains(QStringLiteral("Mine (2)")); }));
+  EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Mine (2)"));
+
+  // Choose it, weaker, and keep the choice on OK.
+  QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
+  EXPECT_TRUE(strength->isEnabled());
+  strength->setValue(1200);
+  threads->setValue(2);
+  Click(Child<QPushButton>(dialog, "OKBtn"));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  const EngineChoice chosen = dialog.choice();
+  EXPECT_EQ(chosen.chosen, QStringLiteral("Mine (2)"));
+  EXPECT_EQ(chosen.settings, (EngineSettings{true, 1200, 2, 16}));
+  ASSERT_EQ(chosen.added.size(), 2);
+  EXPECT_EQ(chosen.added[1].folder, QDir::tempPath());
+  EXPECT_EQ(dialog.chosenSpec().name, QStringLiteral("Mine (2)"));
+}
+
+TEST(EngineDialog, ShowsTheInstalledEngines) {
+  if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
+  EngineChoice choice;
+  choice.chosen = QStringLiteral("stockfish");
+  choice.settings = EngineSettings{true, 1500, 1, 16};
+  EngineDlg dialog(choice);
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+  auto *list = Child<QListWidget>(dialog, "EngineList");
+  ASSERT_TRUE(list && list->currentItem());
+  EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("Stockfish")))
+      << list->currentItem()->text().toStdString();
+  EXPECT_TRUE(Child<QCheckBox>(dialog, "LimitBox")->isChecked());
+  EXPECT_EQ(Child<QSpinBox>(dialog, "StrengthEdit")->value(), 1500);
+  EXPECT_EQ(Child<QLabel>(dialog, "StrengthLabel")->text(), QStringLiteral("Elo:"));
+  EXPECT_TRUE(SaveScreenshot(dialog, QStringLiteral("engine")));
+  EXPECT_EQ(dialog.chosenSpec().name, QStringLiteral("stockfish"));
+}
