@@ -2,8 +2,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "Config.h"
+#include "MyPanelBoard.h"
 #include "PieceSets.h"
 
 namespace {
@@ -45,13 +47,30 @@ void TBoardFrame::SetBevels(TBevelCut outer, TBevelCut inner, int bevelWidth, in
   update();
 }
 
+int TBoardFrame::Square() const {
+  const auto *board = findChild<const TPaBoard *>(QString(), Qt::FindDirectChildrenOnly);
+  return board ? board->Square() : SquareSize;
+}
+
+int TBoardFrame::FittingSquare() const {
+  const int room = std::min(width(), height()) - 2 * BoardMargin;
+  return std::max<int>(SquareSize, room / 8);
+}
+
+QSize TBoardFrame::sizeHint() const {
+  const int side = 8 * SquareSize + 2 * BoardMargin;
+  return {side, side};
+}
+
 QRect TBoardFrame::BoardArea() const {
-  const int board = 8 * SquareSize;
+  const int board = 8 * Square();
   return {(width() - board) / 2, (height() - board) / 2, board, board};
 }
 
 void TBoardFrame::AlignControls() {
+  if (auto *board = findChild<TPaBoard *>(QString(), Qt::FindDirectChildrenOnly)) board->SetSquareSize(FittingSquare());
   for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(BoardArea());
+  update();
 }
 
 void TBoardFrame::resizeEvent(QResizeEvent *event) {
@@ -76,7 +95,7 @@ void TBoardFrame::paintEvent(QPaintEvent *) {
   Frame3D(painter, r, face, face, m_borderWidth);
 
   // Step 2. The edge around the board, 3 pixels out from it.
-  const int s = SquareSize;
+  const int s = Square();
   const int marginX = (r.width() - 8 * s) / 2 - 3;
   const int marginY = (r.height() - 8 * s) / 2 - 3;
   r.adjust(marginX, marginY, -marginX, -marginY);

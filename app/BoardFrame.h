@@ -21,10 +21,22 @@ class TBoardFrame : public QFrame {
   int BorderWidth() const { return m_borderWidth; }
   void SetBevels(TBevelCut outer, TBevelCut inner, int bevelWidth, int borderWidth);
 
+  // Room kept on each side of the board: the margin the default window leaves
+  // (so that window shows the board at its pieces' size), wide enough for the coordinates.
+  static constexpr int BoardMargin = 48;
+
   // The 8s × 8s rectangle in the middle of the frame where the board goes.
   QRect BoardArea() const;
-  // Places the child widgets (the board) in the board area; also after a new piece set.
+  // The largest whole square size whose board with its margins fits the
+  // frame, and never less than the piece set's SquareSize.
+  int FittingSquare() const;
+  // The board's square size now (SquareSize while the frame has no board).
+  int Square() const;
+  // Places the child widgets (the board) in the board area, the board at the
+  // fitting square size; also after a new piece set.
   void AlignControls();
+  // The board at its pieces' size with its margins.
+  QSize sizeHint() const override;
 
   // Grey of the shadow under the coordinates.
   static constexpr QRgb CoordinateShadow = qRgb(112, 112, 112);

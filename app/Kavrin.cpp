@@ -304,9 +304,17 @@ void TKavrin::FormCreate() {
   ResetGame();
 
   UpdateMinimumSize();
-  resize(minimumSizeHint().expandedTo(QSize(688, 536)));
-  if (const QScreen *screen = QGuiApplication::primaryScreen())
+  // Room for the board with its coordinates, but never more than the screen
+  // shows (a large piece set on a small or magnified screen).
+  QSize size = sizeHint().expandedTo(minimumSizeHint()).expandedTo(QSize(688, 536));
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    size = size.boundedTo(screen->availableGeometry().size() - frame);
+    resize(size);
     move(screen->availableGeometry().center() - rect().center());
+  } else {
+    resize(size);
+  }
   StringGrid1->setFocus();
 }
 
@@ -1073,8 +1081,24 @@ void TKavrin::FormResize() {
 // layouts add the panels around the frame.
 void TKavrin::UpdateMinimumSize() {
   if (!Frame || !Board) return;
-  const int size = Board->BoardPixelSize();
+  // The board at its pieces' size: a larger window only makes it grow.
+  const int size = 8 * SquareSize;
   Frame->setMinimumSize(size + 6, size + 6);
+}
+
+void TKavrin::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  // The window's decorations are known once it is shown: with them it still
+  // fits the screen's free area, as far as its minimum size allows.
+  const QScreen *screen = this->screen();
+  if (!screen || isMaximized() || isFullScreen()) return;
+  const QRect area = screen->availableGeometry();
+  const QSize decorations = frameGeometry().size() - geometry().size();
+  const QSize fitting = size().boundedTo(area.size() - decorations).expandedTo(minimumSize());
+  if (fitting != size()) {
+    resize(fitting);
+    move(area.center() - frameGeometry().center() + pos());
+  }
 }
 
 void TKavrin::closeEvent(QCloseEvent *event) {

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -42,17 +43,43 @@ TPaBoard::TPaBoard(QWidget *parent) : QWidget(parent) {
 }
 
 void TPaBoard::ResizeBuffers() {
-  const int s = SquareSize;
+  m_square = std::max<int>(SquareSize, 1);
+  MakePictures();
+}
+
+void TPaBoard::SetSquareSize(int square) {
+  square = std::max<int>({square, SquareSize, 1});
+  if (square == m_square && devicePixelRatioF() == m_ratio && !m_boardPicture.isNull()) return;
+  m_square = square;
+  MakePictures();
+}
+
+void TPaBoard::MakePictures() {
+  // A piece in the hand goes back: its pictures are of the old size.
+  if (m_draggedPiece.piece != 0) EndDrag(m_dragOrigin);
+  const int s = m_square;
+  // The pictures hold device pixels, so pieces and square edges are sharp on
+  // screens that show more pixels than the program counts.
+  m_ratio = devicePixelRatioF();
   m_imageRect = QRect(0, 0, s - 4, s - 4);
-  m_boardPicture = QImage(8 * s, 8 * s, QImage::Format_RGB32);
-  m_saveUnder = QImage(s, s, QImage::Format_RGB32);
+  const int pixels = static_cast<int>(std::lround(8 * s * m_ratio));
+  m_boardPicture = QImage(pixels, pixels, QImage::Format_RGB32);
+  m_boardPicture.setDevicePixelRatio(m_ratio);
+  m_saveUnder = QImage(DeviceRect(QRect(0, 0, s, s)).size(), QImage::Format_RGB32);
+  m_saveUnder.setDevicePixelRatio(m_ratio);
   m_saveUnder.fill(Qt::black);
   m_dragShown = false;
   setFixedSize(BoardPixelSize(), BoardPixelSize());
   DrawBoardPicture();
+  update();
 }
 
-int TPaBoard::BoardPixelSize() const { return 8 * SquareSize; }
+QRect TPaBoard::DeviceRect(const QRect &rect) const {
+  const auto at = [this](int v) { return static_cast<int>(std::lround(v * m_ratio)); };
+  return QRect(QPoint(at(rect.left()), at(rect.top())), QPoint(at(rect.right() + 1) - 1, at(rect.bottom() + 1) - 1));
+}
+
+int TPaBoard::BoardPixelSize() const { return 8 * m_square; }
 
 void TPaBoard::ReloadPosition() {
   // A piece still in the hand goes back first: the new position replaces it.
@@ -174,7 +201,7 @@ void TPaBoard::DrawSquare(TSquare square, bool toScreen) {
 }
 
 TSquare TPaBoard::SquareAt(QPoint point) const {
-  const int s = SquareSize;
+  const int s = m_square;
   if (s == 0) return NoSquare;
   // Divisions truncate toward zero: up to a square's width left of or below
   // the board still counts as the first column or row.
@@ -186,7 +213,7 @@ TSquare TPaBoard::SquareAt(QPoint point) const {
 }
 
 QRect TPaBoard::SquareRect(TSquare square) const {
-  const int s = SquareSize;
+  const int s = m_square;
   const int h = height();
   if (Config.BoardReversed) return {(8 - square.file) * s, h - (9 - square.rank) * s, s, s};
   return {(square.file - 1) * s, h - square.rank * s, s, s};
@@ -198,6 +225,8 @@ TPiece TPaBoard::Cell(TSquare square) const {
 }
 
 void TPaBoard::paintEvent(QPaintEvent *) {
+  // Moved to a screen of another pixel ratio: the pictures follow.
+  if (!m_copyOnly && devicePixelRatioF() != m_ratio) MakePictures();
   if (!m_copyOnly) DrawBoardPicture();
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), m_boardPicture);
@@ -210,7 +239,7 @@ void TPaBoard::changeEvent(QEvent *event) {
 }
 
 QRect TPaBoard::DragRectAt(QPoint centre) const {
-  const int s = SquareSize;
+  const int s = m_square;
   return {centre.x() - s / 2 + 2, centre.y() - s / 2 + 2, s - 4, s - 4};
 }
 
@@ -249,27 +278,29 @@ void TPaBoard::PaintSquare(QPainter &painter, TSquare square) {
   const bool light = (square.file + square.rank) % 2 != 0;
   painter.fillRect(rect, ColorFromRef(light ? Config.LightSquareColor : Config.DarkSquareColor));
   const TPiece piece = Cell(square);
-  if (piece.piece != 0) DrawPiece(painter, rect.topLeft() + QPoint(2, 2), piece.piece, piece.colour);
+  if (piece.piece != 0)
+    DrawPiece(painter, rect.topLeft() + QPoint(2, 2), piece.piece, piece.colour, m_square - 4, m_ratio);
 }
 
 void TPaBoard::SaveUnder() {
+  // Source rectangles count the picture's own (device) pixels.
   QPainter painter(&m_saveUnder);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QPoint(0, 0), m_boardPicture, m_dragRect);
+  painter.drawImage(QPoint(0, 0), m_boardPicture, DeviceRect(m_dragRect));
 }
 
 void TPaBoard::RestoreSaveUnder() {
   if (!m_dragShown) return;
   QPainter painter(&m_boardPicture);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(m_dragRect.topLeft(), m_saveUnder, QRect(QPoint(0, 0), m_dragRect.size()));
+  painter.drawImage(m_dragRect.topLeft(), m_saveUnder, QRect(QPoint(0, 0), DeviceRect(m_dragRect).size()));
 }
 
 void TPaBoard::DrawDraggedPiece() {
   if (m_boardPicture.isNull()) return;
   SaveUnder();
   QPainter painter(&m_boardPicture);
-  DrawPiece(painter, m_dragRect.topLeft(), m_draggedPiece.piece, m_draggedPiece.colour);
+  DrawPiece(painter, m_dragRect.topLeft(), m_draggedPiece.piece, m_draggedPiece.colour, m_square - 4, m_ratio);
   m_dragShown = true;
 }
 
@@ -496,8 +527,8 @@ void TPaBoard::FlipSetupBoard(int tag) {
     for (uint8_t rank = 1; rank <= 8; ++rank) {
       const size_t from = CellIndex({file, rank});
       if (before[from] == QUILLON_EMPTY) continue;
-      const TSquare to = tag == 1 ? TSquare{file, static_cast<uint8_t>(9 - rank)}
-                                  : TSquare{static_cast<uint8_t>(9 - file), rank};
+      const TSquare to =
+          tag == 1 ? TSquare{file, static_cast<uint8_t>(9 - rank)} : TSquare{static_cast<uint8_t>(9 - file), rank};
       m_cells[CellIndex(to)] = before[from];
       m_cells[CellIndex(to) + 1] = tag == 1 ? static_cast<uint8_t>(before[from + 1] ^ 1) : before[from + 1];
     }

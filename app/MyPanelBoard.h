@@ -52,6 +52,11 @@ class TPaBoard : public QWidget {
   // Sizes the board picture (8s × 8s) and the save-under picture (s × s) for
   // the current SquareSize; after a new piece set, before the next layout.
   void ResizeBuffers();
+  // The board grows with the window: squares of `square` pixels, never
+  // smaller than the piece set's SquareSize.
+  void SetSquareSize(int square);
+  // The side of a square now: SquareSize, or more in a larger window.
+  int Square() const { return m_square; }
   // Width and height the panel needs: 8 squares.
   int BoardPixelSize() const;
 
@@ -177,6 +182,10 @@ class TPaBoard : public QWidget {
   void DrawDraggedPiece();
   // Copies a part of the board picture to the screen at once.
   void CopyToScreen(const QRect &rect);
+  // The pictures for the square size and the screen's pixel ratio.
+  void MakePictures();
+  // A rectangle of the panel in the pictures' own pixels.
+  QRect DeviceRect(const QRect &rect) const;
 
   uint8_t m_cells[QUILLON_BOARD_BYTES] = {};
   TPiece m_draggedPiece;
@@ -191,6 +200,8 @@ class TPaBoard : public QWidget {
   int32_t m_setupPiece = QUILLON_PAWN;
   uint8_t m_setupColour = QUILLON_WHITE;
 
+  int m_square = 0;          // side of a square, logical pixels
+  qreal m_ratio = 1;         // device pixels per logical pixel of the pictures
   bool m_dragShown = false;  // the dragged piece is in the board picture
   bool m_enabled = true;
   bool m_copyOnly = false;  // the paint under way copies the picture without redrawing it

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QtGlobal>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -49,3 +50,14 @@ void FreePieceImages();
 // at `at`: the mask with AND, then the image with OR, so the piece covers any
 // square colour. The painter must paint on a raster image or pixmap.
 void DrawPiece(QPainter &painter, QPoint at, int piece, int colour);
+
+// The 18 images of the chosen set at `pixels` × `pixels`: the set's own at its
+// own size (and ratio 1); the built-in pieces drawn anew at any other size, so they stay
+// sharp; a loaded set's scaled smoothly, its masks kept black or white and its
+// images black outside them. A few sizes are kept for the next call; null
+// images for sizes outside 1..512. They carry the device pixel ratio `ratio`.
+const std::array<QImage, PieceBitmapCount> &PieceImagesAt(int pixels, qreal ratio = 1);
+
+// DrawPiece for a piece `size` logical pixels wide on a picture of device
+// pixel ratio `ratio`: the images are taken at the device pixels they cover.
+void DrawPiece(QPainter &painter, QPoint at, int piece, int colour, int size, qreal ratio);

@@ -275,8 +275,10 @@ TEST_F(LookAndFeelTest, ChoosingASetClosesAtOnceAndLoadsIt) {
   EXPECT_EQ(Config.PieceSetFile.Length, 0);
   EXPECT_EQ(SquareSize, 46);
   EXPECT_EQ(PieceImages, m_builtIn);
-  EXPECT_EQ(m_board->geometry(), QRect(116, 116, 368, 368));
-  EXPECT_EQ(m_board->BoardPicture().size(), QSize(368, 368));
+  // The built-in pieces' board, grown to the largest that fits the 600-pixel frame with its margins.
+  EXPECT_EQ(m_board->Square(), (600 - 2 * TBoardFrame::BoardMargin) / 8);
+  EXPECT_EQ(m_board->geometry(), QRect(48, 48, 504, 504));
+  EXPECT_EQ(m_board->BoardPicture().size(), QSize(504, 504));
 }
 
 TEST_F(LookAndFeelTest, ADamagedSetFallsBackToTheBuiltInPieces) {
