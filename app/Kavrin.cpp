@@ -527,9 +527,13 @@ void TKavrin::BuildMenus() {
   QMenu *moveMenu = MainMenu1->addMenu("&Move");
   Forcemove1 = item(moveMenu, "Forcemove1", "&Think", QKeySequence(Qt::Key_Space));
   connect(Forcemove1, &QAction::triggered, this, &TKavrin::Forcemove1Click);
-  // Present so that the menu looks as it always has; they have no behaviour.
-  item(moveMenu, "Undo1", "&Undo", QKeySequence(Qt::Key_Backspace))->setEnabled(false);
-  item(moveMenu, "Redo1", "&Redo", QKeySequence("Ctrl+Backspace"))->setEnabled(false);
+  Undo1 = item(moveMenu, "Undo1", "&Undo", QKeySequence(Qt::Key_Backspace));
+  connect(Undo1, &QAction::triggered, this, &TKavrin::Undo1Click);
+  Redo1 = item(moveMenu, "Redo1", "&Redo", QKeySequence("Ctrl+Backspace"));
+  connect(Redo1, &QAction::triggered, this, &TKavrin::Redo1Click);
+  // A new game has nothing to take back or replay.
+  Undo1->setEnabled(false);
+  Redo1->setEnabled(false);
 
   QMenu *boardMenu = MainMenu1->addMenu("&Board");
   Reversed1 = item(boardMenu, "Reversed1", "&Reversed");
@@ -758,6 +762,8 @@ void TKavrin::ComputerMoved() {
   }
   MoveRecord move{};
   GetLastMove(&move);
+  // A move of its own replaces the moves taken back.
+  RedoGroups.clear();
   AddMoveToList(move, true);
   if ((GameMode == ModeKavrinBlack || GameMode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
   Board->ShowMove(move);
@@ -780,6 +786,7 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
     ResumeTurn();
     return;
   }
+  RedoGroups.clear();
   AddMoveToList(move, true);
   ShowGameStatus();
   NextTurn();
@@ -830,6 +837,7 @@ void TKavrin::SetGameMode(uint8_t mode) {
     if (!IsComputerTurn()) StopThinking();
     NextTurn();
   }
+  UpdateUndoRedo();
 }
 
 void TKavrin::ResetGame(bool keepMoveList) {
@@ -870,6 +878,93 @@ void TKavrin::ClearMoveList() {
   HalfMoveCount = 0;
   StringGrid1->setRowCount(1);
   for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  // The moves before belong to another position: nothing of them is taken back or replayed.
+  GameMoves.clear();
+  RedoGroups.clear();
+  UpdateUndoRedo();
+}
+
+void TKavrin::RemoveLastMoveFromList() {
+  if (HalfMoveCount <= 0) return;
+  const int column = HalfMoveCount % 2 == 1 ? 1 : 2;
+  const int row = (HalfMoveCount - 1) / 2;
+  --HalfMoveCount;
+  if (column == 1 && row > 0) {
+    StringGrid1->setRowCount(row);
+    StringGrid1->setCurrentCell(row - 1, 2);
+  } else {
+    StringGrid1->setItem(row, column, new QTableWidgetItem);
+    if (HalfMoveCount > 0) StringGrid1->setCurrentCell(row, 1);
+  }
+}
+
+size_t TKavrin::UndoLength() const {
+  if (GameMode == ModeDemo || Board->SetupMode()) return 0;
+  const size_t count = GameMoves.size();
+  if (GameMode != ModeKavrinBlack && GameMode != ModeKavrinWhite) return count > 0 ? 1 : 0;
+  // Back to where the person chose a move: the engine's answer goes too.
+  const uint8_t person = GameMode == ModeKavrinBlack ? QUILLON_WHITE : QUILLON_BLACK;
+  for (size_t length = 1; length <= count; ++length)
+    if (GameMoves[count - length].mover == person) return length;
+  return 0;
+}
+
+void TKavrin::UpdateUndoRedo() {
+  if (!Undo1 || Board->SetupMode()) return;  // setup mode gives the items back on leaving
+  Undo1->setEnabled(UndoLength() > 0);
+  Redo1->setEnabled(!RedoGroups.empty() && GameMode != ModeDemo);
+}
+
+void TKavrin::Undo1Click() {
+  const size_t length = UndoLength();
+  if (length == 0) return;
+  StopThinking();
+  HaveFoundMove = false;
+  RedoGroups.emplace_back(GameMoves.end() - static_cast<std::ptrdiff_t>(length), GameMoves.end());
+  for (size_t taken = 0; taken < length; ++taken) {
+    RetractMove();
+    GameMoves.pop_back();
+    RemoveLastMoveFromList();
+  }
+  ShowTakenBackPosition();
+}
+
+void TKavrin::Redo1Click() {
+  if (RedoGroups.empty() || GameMode == ModeDemo || Board->SetupMode()) return;
+  StopThinking();
+  HaveFoundMove = false;
+  const std::vector<PlayedMove> group = std::move(RedoGroups.back());
+  RedoGroups.pop_back();
+  for (const PlayedMove &played : group) {
+    // The engine re-bases its history on the position shown and plays the move
+    // there, so the book and the repetition count see the game as replayed.
+    const uint8_t mover = GetPlayer();
+    if (SubmitMove(&played.move) != QUILLON_OK || GetPlayer() == mover) {
+      RedoGroups.clear();  // the engine sees another position: what is left cannot be replayed
+      break;
+    }
+    AddMoveToList(played.move, true);
+  }
+  ShowTakenBackPosition();
+}
+
+void TKavrin::ShowTakenBackPosition() {
+  // The words of the search and of a finished game belong to another position.
+  LNodes->clear();
+  LHint->clear();
+  LValue->clear();
+  CurLabel->clear();
+  LastShownValue = 12000;
+  // The clocks keep their times; the turn starts one again.
+  Clocks[0].Stop();
+  Clocks[1].Stop();
+  for (int side = 0; side < 2; ++side) ClockLabels[side]->setText(ClockText(Clocks[side].GetCurTicks()));
+  Board->ReloadPosition();
+  Board->SetEnabled(true);
+  ShowGameStatus();
+  TurnSide = GetPlayer();
+  UpdateUndoRedo();
+  NextTurn();
 }
 
 void TKavrin::ShowSideToMove() {
@@ -1138,9 +1233,7 @@ void TKavrin::LoadGameFile(const QString &path) {
   // 1.
   StopThinking();
   // 5-7. Into the engine, each move listed as it is played.
-  HalfMoveCount = 0;
-  StringGrid1->setRowCount(1);
-  for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  ClearMoveList();
   const GameFileLoad load =
       ApplyGameFile(content, [this](const MoveRecord &move, bool scroll) { AddMoveToList(move, scroll); });
   TurnSide = load.SideToMove;
@@ -1228,6 +1321,9 @@ void TKavrin::AddMoveToList(const MoveRecord &move, bool scroll) {
   StringGrid1->setItem(row, column, new QTableWidgetItem(text));
   if (column == 1) StringGrid1->setItem(row, 2, new QTableWidgetItem);
   StringGrid1->setItem(row, 0, new QTableWidgetItem);
+  // The mover is the side not to move now: the move has been made.
+  GameMoves.push_back({move, static_cast<uint8_t>(GetPlayer() ^ 1)});
+  UpdateUndoRedo();
   // 5. The newest move stands in the last visible row.
   if (scroll) {
     if ((HalfMoveCount + 1) / 2 > StringGrid1->rowCount()) StringGrid1->setRowCount((HalfMoveCount + 1) / 2);

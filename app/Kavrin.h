@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "ChessTimer.h"
 #include "TestSuite.h"
@@ -98,6 +99,10 @@ class TKavrin : public QMainWindow {
   // After a game file, the moves read stay listed.
   void ResetGame(bool keepMoveList = false);
   void StopThinking();
+  // Move → Undo and Redo: back to the last position the person chose a move
+  // in, and forward again one Undo's worth at a time.
+  void Undo1Click();
+  void Redo1Click();
 
   uint8_t GameMode = ModeTwoPlayers;
   uint8_t TurnSide = 0;
@@ -113,6 +118,16 @@ class TKavrin : public QMainWindow {
   // position on the board when it ended by itself; Space plays it.
   bool HaveFoundMove = false;
   MoveRecord FoundMove{};
+
+  // The moves of the game since its position was set, each with its mover,
+  // in step with the move list; the moves taken back wait for Redo, one
+  // group per Undo, the newest group last.
+  struct PlayedMove {
+    MoveRecord move{};
+    uint8_t mover = 0;
+  };
+  std::vector<PlayedMove> GameMoves;
+  std::vector<std::vector<PlayedMove>> RedoGroups;
 
   TPaBoard *Board = nullptr;
   TBoardFrame *Frame = nullptr;
@@ -146,6 +161,13 @@ class TKavrin : public QMainWindow {
   void ClearMoveList();
   void ShowSideToMove();
   void PlayFoundMove();
+  // The half-moves one Undo takes back now; 0 when it has nothing to do.
+  size_t UndoLength() const;
+  void UpdateUndoRedo();
+  void RemoveLastMoveFromList();
+  // After the board has gone back or forward: what is shown and whose turn
+  // it is, from the engine's position; the clocks keep their times.
+  void ShowTakenBackPosition();
   void FitMoveColumns();
   void MenuPopup();
   void UpdateMinimumSize();
@@ -179,6 +201,8 @@ class TKavrin : public QMainWindow {
   QAction *Forcemove1 = nullptr;
   QAction *Reversed1 = nullptr;
   QAction *Toolbar1 = nullptr;
+  QAction *Undo1 = nullptr;
+  QAction *Redo1 = nullptr;
   QAction *HelpKey = nullptr;  // F1, in both menus' modes
   QTimer *DeadlineTimer = nullptr;
   QFileDialog *OpenDialog1 = nullptr;

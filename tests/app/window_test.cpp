@@ -694,4 +694,181 @@ TEST_F(WindowTest, ANewGameEmptiesTheReadouts) {
   EXPECT_EQ(Text("LBTime"), "0:00");
 }
 
+// Take back and replay.
+
+// The engine's game replayed from the start by itself: the position it has
+// is the one the listed moves lead to.
+std::string ReplayedFen(const TKavrin &window, const char *fen) {
+  const std::string now = EngineFen();
+  if (fen)
+    SetFen(fen);
+  else
+    NewGame();
+  for (const TKavrin::PlayedMove &played : window.GameMoves)
+    if (SubmitMove(&played.move) != QUILLON_OK) return "refused";
+  const std::string replayed = EngineFen();
+  return replayed == now ? std::string() : "engine " + now + ", replayed " + replayed;
+}
+
+TEST_F(WindowTest, UndoAndRedoWithTwoPlayers) {
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  Key(Qt::Key_Backspace);  // nothing to take back at the start
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  Drag({"e2e4", "e7e5", "g1f3"});
+  const QString third = Cell(1, 1);
+  QTest::qWait(30);
+  const int64_t whiteTime = window->Clocks[0].GetCurTicks(), blackTime = window->Clocks[1].GetCurTicks();
+  ASSERT_TRUE(Item("Undo1")->isEnabled());
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(window->TurnSide, 0);
+  EXPECT_TRUE(Shown("W_ind"));
+  EXPECT_FALSE(Shown("B_ind"));
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_TRUE(window->Clocks[0].Running());
+  EXPECT_GE(window->Clocks[0].GetCurTicks(), whiteTime) << "the clocks keep their times";
+  EXPECT_GE(window->Clocks[1].GetCurTicks(), blackTime);
+  EXPECT_TRUE(Item("Redo1")->isEnabled());
+  Item("Undo1")->trigger();
+  Item("Undo1")->trigger();
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  EXPECT_EQ(BoardDifference(*board), "");
+  // Forward again, one move at a time, and the list as it was.
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  Item("Redo1")->trigger();
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(Cell(1, 1), third);
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(ReplayedFen(*window, nullptr), "");
+  window->ResetGame(true);
+  // A new move replaces the moves taken back.
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  Drag({"d7d5"});
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(Cell(0, 2), " d5");
+}
+
+// Against the engine: back to the person's last move, the engine's answer
+// with it, and a game continued from there is played correctly.
+TEST_F(WindowTest, UndoAgainstTheEngineGoesBackToThePersonsMove) {
+  Item("KavrinBlack2")->trigger();
+  Drag({"e2e4"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_TRUE(Idle()) << "the person is to move; nothing thinks";
+  EXPECT_TRUE(board->Enabled());
+  EXPECT_EQ(BoardDifference(*board), "");
+  // Redo gives back the move and its answer, and the person is to move again.
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(GetPlayer(), 0);
+  Key(Qt::Key_Backspace);
+  Drag({"d2d4"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  Drag({"g1f3"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 4 && Idle(); }));
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(Cell(0, 1), " d4");
+  EXPECT_EQ(ReplayedFen(*window, nullptr), "");
+  window->ResetGame(true);
+}
+
+// Undo while the engine thinks: the search ends first, the person's move is
+// taken back, and no second search starts.
+TEST_F(WindowTest, UndoDuringTheEnginesSearch) {
+  Config.TimeControlKind = NoLimit;
+  Item("KavrinWhite1")->trigger();
+  ASSERT_EQ(ThreadFinished, 0);
+  Config.TimeControlKind = MoveTime;
+  window->Forcemove1Click();  // the engine's first move now
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
+  Config.TimeControlKind = NoLimit;
+  Drag({"e7e5"});
+  ASSERT_EQ(ThreadFinished, 0) << "the engine answers";
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(board->Enabled());
+  EXPECT_EQ(BoardDifference(*board), "");
+  // The engine's own first move is not the person's to take back.
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  // Redo gives the person's move back, and the engine is to move again.
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(ThreadFinished, 0);
+  window->StopThinking();
+  EXPECT_LE(SearchThreadsPeak, 1);
+}
+
+TEST_F(WindowTest, UndoAfterAMateAndRedoToIt) {
+  Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(window->GameOver);
+  Key(Qt::Key_Backspace);
+  EXPECT_FALSE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "");
+  EXPECT_EQ(Text("LHint"), "");
+  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(window->Clocks[1].Running());
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  EXPECT_EQ(Cell(1, 2), "Qh4#");
+  EXPECT_FALSE(window->Clocks[0].Running());
+  EXPECT_FALSE(window->Clocks[1].Running());
+}
+
+TEST_F(WindowTest, UndoInDemoAndAnalysis) {
+  Drag({"e2e4", "e7e5"});
+  Item("Demo2")->trigger();
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 3; }));
+  Item("Twoplayers2")->trigger();
+  const int count = window->HalfMoveCount;
+  Item("Analysis2")->trigger();
+  ASSERT_EQ(ThreadFinished, 0);
+  const int started = window->SearchesStarted;
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, count - 1);
+  // (A book position may end the analysis at once.)
+  EXPECT_EQ(window->SearchesStarted, started + 1) << "the analysis starts again on the position shown";
+  window->StopThinking();
+  EXPECT_EQ(BoardDifference(*board), "");
+}
+
+// A set-up position starts the list again: nothing before it is taken back.
+TEST_F(WindowTest, UndoStopsAtASetUpPosition) {
+  Drag({"e2e4", "e7e5"});
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  Item("OKWhitetomove1")->trigger();
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  Drag({"d2d4"});
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(EngineFen().substr(0, 8), "rnbqkbnr");
+}
+
 }  // namespace
