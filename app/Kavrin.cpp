@@ -35,7 +35,9 @@
 #include "Color.h"
 #include "Config.h"
 #include "GameFile.h"
+#include "GameRecords.h"
 #include "MyPanelBoard.h"
+#include "Pgn.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "TimeCtrl.h"
@@ -491,6 +493,8 @@ void TKavrin::BuildMenus() {
   connect(item(game, "NewGame1", "New Game", QKeySequence("Alt+N")), &QAction::triggered, this,
           &TKavrin::NewGame1Click);
   connect(item(game, "Open1", "&Open..."), &QAction::triggered, this, &TKavrin::Open1Click);
+  connect(item(game, "SaveAs1", "&Save As...", QKeySequence("Ctrl+Shift+S")), &QAction::triggered, this,
+          &TKavrin::SaveAs1Click);
   connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
 
   QMenu *playersMenu = MainMenu1->addMenu("&Players");
@@ -879,6 +883,7 @@ void TKavrin::ClearMoveList() {
   StringGrid1->setRowCount(1);
   for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
   // The moves before belong to another position: nothing of them is taken back or replayed.
+  GameStart = records::EnginePosition();
   GameMoves.clear();
   RedoGroups.clear();
   UpdateUndoRedo();
@@ -1217,6 +1222,52 @@ void TKavrin::Open1Click() {
   LoadGameFile(OpenDialog1->selectedFiles().first());
 }
 
+void TKavrin::SaveAs1Click() {
+  if (!SaveDialog1) {
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName("SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix("pgn");
+    SaveDialog1->setNameFilters({"PGN files (*.pgn)", "all files (*.*)"});
+  }
+  const QString folder = ShortStringText(Config.LastGameFolder);
+  if (!folder.isEmpty()) SaveDialog1->setDirectory(folder);
+  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
+  QString path = SaveDialog1->selectedFiles().first();
+  // A name typed without a suffix gets the dialog's, however the dialog was answered.
+  if (QFileInfo(path).suffix().isEmpty()) path += ".pgn";
+  SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
+  QString error;
+  if (!records::SaveWhole(path, GamePgnText(), error))
+    platform::ShowMessageBox(error, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Error);
+}
+
+QByteArray TKavrin::GamePgnText() {
+  // The SAN comes from a replay in the engine, which no search may overlap.
+  const bool searched = ThreadFinished == 0 || Deadline != 0;
+  StopThinking();
+  records::GameToSave game;
+  game.start = GameStart;
+  for (const PlayedMove &played : GameMoves) game.moves.push_back(played.move);
+  const QString person = records::PersonName();
+  const bool engineWhite = GameMode == ModeKavrinWhite || GameMode == ModeDemo;
+  const bool engineBlack = GameMode == ModeKavrinBlack || GameMode == ModeDemo;
+  game.white = engineWhite ? QStringLiteral("Quillon") : person;
+  game.black = engineBlack ? QStringLiteral("Quillon") : person;
+  if (GameOver && LastStatus == 4)  // the side to move resigned
+    game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
+  else if (GameOver)
+    game.result = QString::fromStdString(pgn::resultOfStatus(LastStatus, GetPlayer()));
+  game.timeControl = records::TimeControlTag(Config);
+  const QByteArray text = records::GamePgn(game);
+  // The replay began a new game in the engine, with its settings.
+  if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
+  Board->ReloadPosition();
+  if (searched) ResumeTurn();
+  return text;
+}
+
 void TKavrin::LoadGameFile(const QString &path) {
   // 2.
   const std::string local = QFile::encodeName(path).toStdString();
@@ -1237,6 +1288,8 @@ void TKavrin::LoadGameFile(const QString &path) {
   const GameFileLoad load =
       ApplyGameFile(content, [this](const MoveRecord &move, bool scroll) { AddMoveToList(move, scroll); });
   TurnSide = load.SideToMove;
+  GameStart = content.Kind == GameFileKind::Game ? pgn::initialPosition()
+                                                 : records::PositionOfBoard(content.Board.data(), content.Side);
   // 8. Two people, and the game as read stays listed.
   Board->SetEnabled(true);
   SetGameMode(ModeTwoPlayers);

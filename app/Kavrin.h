@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChessTimer.h"
+#include "Fen.h"
 #include "TestSuite.h"
 #include "quillon.h"
 
@@ -76,6 +77,11 @@ class TKavrin : public QMainWindow {
 
   // Move list and read-outs.
   void Open1Click();
+  // Game → Save As: the game as PGN in a file the person names.
+  void SaveAs1Click();
+  // The game's PGN text; stops a search for the replay that gives the SAN
+  // and lets the turn go on after it.
+  QByteArray GamePgnText();
   void LoadGameFile(const QString &path);
   // The first command-line argument names a game file to open.
   void OpenCommandLineFile(const QStringList &arguments);
@@ -128,6 +134,8 @@ class TKavrin : public QMainWindow {
   };
   std::vector<PlayedMove> GameMoves;
   std::vector<std::vector<PlayedMove>> RedoGroups;
+  // The position the listed moves start from.
+  pgn::Position GameStart = pgn::initialPosition();
 
   TPaBoard *Board = nullptr;
   TBoardFrame *Frame = nullptr;
@@ -206,6 +214,7 @@ class TKavrin : public QMainWindow {
   QAction *HelpKey = nullptr;  // F1, in both menus' modes
   QTimer *DeadlineTimer = nullptr;
   QFileDialog *OpenDialog1 = nullptr;
+  QFileDialog *SaveDialog1 = nullptr;
   QPushButton *Button1 = nullptr;
   QWidget *SelectedPieceBox = nullptr;
   QString SavedCaption;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pgn.h"
 #include "TimeCtrl.h"
 #include "platform/Help.h"
 #include "platform/System.h"
@@ -395,6 +396,7 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
   const MenuItem items[] = {
       {"NewGame1", "New Game", "Alt+N", false, true},
       {"Open1", "&Open...", "", false, true},
+      {"SaveAs1", "&Save As...", "Ctrl+Shift+S", false, true},
       {"Exit1", "&Exit", "", false, true},
       {"KavrinBlack2", "Kavrin &Black", "", true, true},
       {"KavrinWhite1", "Kavrin &White", "", true, true},
@@ -792,14 +794,12 @@ TEST_F(WindowTest, UndoAgainstTheEngineGoesBackToThePersonsMove) {
 // Undo while the engine thinks: the search ends first, the person's move is
 // taken back, and no second search starts.
 TEST_F(WindowTest, UndoDuringTheEnginesSearch) {
-  Config.TimeControlKind = NoLimit;
+  SetFen("4k3/pppp4/8/8/8/8/PPPP4/4K3 w");  // out of the book: the engine thinks
+  window->ResetGame();
   Item("KavrinWhite1")->trigger();
-  ASSERT_EQ(ThreadFinished, 0);
-  Config.TimeControlKind = MoveTime;
-  window->Forcemove1Click();  // the engine's first move now
   ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
   Config.TimeControlKind = NoLimit;
-  Drag({"e7e5"});
+  Drag({"a7a6"});
   ASSERT_EQ(ThreadFinished, 0) << "the engine answers";
   Key(Qt::Key_Backspace);
   EXPECT_EQ(window->HalfMoveCount, 1);
@@ -869,6 +869,127 @@ TEST_F(WindowTest, UndoStopsAtASetUpPosition) {
   EXPECT_EQ(GetPlayer(), 0);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_EQ(EngineFen().substr(0, 8), "rnbqkbnr");
+}
+
+// Saving: the game as PGN, judged by pgn-extract and read back by our reader.
+
+class SaveTest : public WindowTest {
+ protected:
+  // Game → Save As... by its shortcut, the file named in the dialog.
+  void SaveAs(const QString &path) {
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+      EXPECT_EQ(dialog.defaultSuffix(), "pgn");
+      dialog.selectFile(path);
+      static_cast<QDialog &>(dialog).accept();
+    });
+    Activate();  // after the promotion chooser
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(20);  // the window is active again a moment after the dialog
+    Activate();
+  }
+  // A person clicks on the window after a dialog before using its keys.
+  void Activate() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  static QString Read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // pgn-extract says nothing about the file, and our reader gives back the
+  // window's moves from the window's start.
+  void CheckSaved(const QString &path) {
+    const QString log = path + ".log", copy = path + ".copy";
+    const std::string command = std::string(KAVRIN_PGN_EXTRACT) + " --quiet -s -o '" + copy.toStdString() + "' '" +
+                                path.toStdString() + "' >'" + log.toStdString() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Read(log), "") << Read(path).toStdString();
+    window->StopThinking();
+    const std::vector<pgn::PgnEntry> games = pgn::scanPgn(Read(path).toStdString());
+    ASSERT_EQ(games.size(), 1u);
+    const pgn::PgnLoad load = pgn::loadPgn(games[0]);
+    ASSERT_TRUE(load.accepted && load.complete) << load.message;
+    EXPECT_EQ(load.start, window->GameStart);
+    ASSERT_EQ(load.moves.size(), window->GameMoves.size());
+    for (size_t i = 0; i < load.moves.size(); ++i) {
+      const MoveRecord &a = load.moves[i], &b = window->GameMoves[i].move;
+      EXPECT_TRUE(a.fromFile == b.fromFile && a.fromRank == b.fromRank && a.toFile == b.toFile &&
+                  a.toRank == b.toRank && a.piece == b.piece)
+          << "move " << i + 1;
+    }
+    EXPECT_EQ(pgn::scanPgn(Read(copy).toStdString()).at(0).moves, games[0].moves);
+  }
+  QTemporaryDir dir;
+};
+
+// Castling, en passant, a capturing promotion and a mate by double check.
+TEST_F(SaveTest, AGamePlayedInTheWindow) {
+  const char *const game =
+      "e2e4 f7f5 e4e5 d7d5 e5d6 e8f7 d6c7 g8f6 c7d8 b8c6 g1f3 h7h6 f1c4 e7e6 e1g1 c6d8 f3e5 f7e8 c4b5 c8d7 e5d7 "
+      "f6d7 d1h5 e8e7 b2b3 g7g5 h5g6 e7d6 c1b2 d6c7 b2h8 a7a6 b5e2 a8b8 h8c3 f5f4 e2g4 d8c6 g6e6 b8d8 c3f6 d7f6 "
+      "e6f6 d8d7 f6f5 d7d8 f5f6 a6a5 a2a4 d8d7 b1c3 f8g7 f6e6 d7d2 c3b5 c7b6 a1d1 d2d1 f1d1 g7e5 g4h5 f4f3 h5f3 "
+      "e5b8 e6e3 b6a6 f3e2 b8h2 g1h1 h2g1 b5c7";
+  const QStringList moves = QString(game).split(' ');
+  for (const QString &move : moves) {
+    if (move == "c7d8") AnswerChooser(QUILLON_QUEEN);
+    Drag({move.toLatin1().constData()});
+  }
+  ASSERT_TRUE(window->GameOver);
+  const QString path = dir.filePath("played");  // the dialog adds ".pgn"
+  SaveAs(path);
+  const QString text = Read(path + ".pgn");
+  for (const char *tag : {"[Event \"Kavrin game\"]", "[Round \"-\"]", "[Result \"1-0\"]", "[White \"", "[Site \"",
+                          "[Date \"", "=Q", "O-O ", "1-0\n"})
+    EXPECT_TRUE(text.contains(tag)) << tag << '\n' << text.toStdString();
+  EXPECT_FALSE(text.contains("SetUp"));
+  EXPECT_TRUE(text.contains("#")) << "the mate is marked";
+  ASSERT_NO_FATAL_FAILURE(CheckSaved(path + ".pgn"));
+  EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
+}
+
+// A set-up position keeps its start, the engine's side its name.
+TEST_F(SaveTest, ASetUpPositionAgainstTheEngine) {
+  SetFen("r3k2r/8/8/8/8/8/8/R3K1R1 w");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  Drag({"a1a7"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  SaveAs(dir.filePath("setup.pgn"));
+  const QString text = Read(dir.filePath("setup.pgn"));
+  EXPECT_TRUE(text.contains("[SetUp \"1\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[FEN \"r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Black \"Quillon\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Result \"*\"]")) << text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(CheckSaved(dir.filePath("setup.pgn")));
+}
+
+TEST_F(SaveTest, AnOldGameFile) {
+  NewGame();
+  const fixtures::PlayedGame game = fixtures::Play("e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6");
+  const QString chs = WriteFile(dir, "old.chs", fixtures::GameFile(game.records, 1));
+  NewGame();
+  window->ResetGame();
+  window->LoadGameFile(chs);
+  ASSERT_EQ(window->HalfMoveCount, 10);
+  SaveAs(dir.filePath("old.pgn"));
+  ASSERT_NO_FATAL_FAILURE(CheckSaved(dir.filePath("old.pgn")));
+}
+
+// A file that cannot be written: the system's words, and the game goes on as it was.
+TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
+  Drag({"e2e4", "e7e5"});
+  SaveAs(dir.filePath("no-such-folder/game.pgn"));
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_FALSE(messages.seen[0].text.isEmpty());
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_TRUE(Item("Undo1")->isEnabled());
+  // The window is active again a moment after the message.
+  QTest::qWait(20);
+  Activate();
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(GetPlayer(), 1);
 }
 
 }  // namespace
