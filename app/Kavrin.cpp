@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -495,6 +496,10 @@ void TKavrin::BuildMenus() {
   connect(item(game, "Open1", "&Open..."), &QAction::triggered, this, &TKavrin::Open1Click);
   connect(item(game, "SaveAs1", "&Save As...", QKeySequence("Ctrl+Shift+S")), &QAction::triggered, this,
           &TKavrin::SaveAs1Click);
+  connect(item(game, "CopyGame1", "&Copy game", QKeySequence("Ctrl+C")), &QAction::triggered, this,
+          &TKavrin::CopyGame1Click);
+  connect(item(game, "CopyPosition1", "Copy &position", QKeySequence("Ctrl+Shift+C")), &QAction::triggered, this,
+          &TKavrin::CopyPosition1Click);
   connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
 
   QMenu *playersMenu = MainMenu1->addMenu("&Players");
@@ -1266,6 +1271,16 @@ QByteArray TKavrin::GamePgnText() {
   Board->ReloadPosition();
   if (searched) ResumeTurn();
   return text;
+}
+
+void TKavrin::CopyGame1Click() { QGuiApplication::clipboard()->setText(QString::fromUtf8(GamePgnText())); }
+
+void TKavrin::CopyPosition1Click() {
+  // From the game's start through its moves, so that the rights lost and the
+  // en-passant square are the game's, not only what the board shows.
+  pgn::Position position = GameStart;
+  for (const PlayedMove &played : GameMoves) position = pgn::positionAfter(position, played.move);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(pgn::writeFen(position)));
 }
 
 void TKavrin::LoadGameFile(const QString &path) {

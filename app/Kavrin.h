@@ -82,6 +82,10 @@ class TKavrin : public QMainWindow {
   // The game's PGN text; stops a search for the replay that gives the SAN
   // and lets the turn go on after it.
   QByteArray GamePgnText();
+  // Game → Copy game and Copy position: the game's PGN and the position's FEN
+  // on the clipboard.
+  void CopyGame1Click();
+  void CopyPosition1Click();
   void LoadGameFile(const QString &path);
   // The first command-line argument names a game file to open.
   void OpenCommandLineFile(const QStringList &arguments);

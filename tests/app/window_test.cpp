@@ -1,6 +1,7 @@
 // The main window as a person sees it: turns and searches, the status words,
 // the menus, the clocks, drops, help, and the layout, driven by the mouse,
 // keys and menu items.
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -397,6 +398,8 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
       {"NewGame1", "New Game", "Alt+N", false, true},
       {"Open1", "&Open...", "", false, true},
       {"SaveAs1", "&Save As...", "Ctrl+Shift+S", false, true},
+      {"CopyGame1", "&Copy game", "Ctrl+C", false, true},
+      {"CopyPosition1", "Copy &position", "Ctrl+Shift+C", false, true},
       {"Exit1", "&Exit", "", false, true},
       {"KavrinBlack2", "Kavrin &Black", "", true, true},
       {"KavrinWhite1", "Kavrin &White", "", true, true},
@@ -990,6 +993,21 @@ TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
   Key(Qt::Key_Backspace);
   EXPECT_EQ(window->HalfMoveCount, 1);
   EXPECT_EQ(GetPlayer(), 1);
+}
+
+// The clipboard: the game's PGN, and the position's FEN with the rights the
+// game's moves left and the en-passant square of a double step.
+TEST_F(WindowTest, CopyGameAndPosition) {
+  Drag({"e2e4", "g8f6", "e4e5", "h8g8", "g1f3", "d7d5"});
+  Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "rnbqkbr1/ppp1pppp/5n2/3pP3/8/5N2/PPPP1PPP/RNBQKB1R w KQq d6 0 4");
+  Drag({"e5d6"});
+  Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "rnbqkbr1/ppp1pppp/3P1n2/8/8/5N2/PPPP1PPP/RNBQKB1R b KQq - 0 4");
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("1. e4 Nf6 2. e5 Rg8 3. Nf3 d5 4. exd6 *")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Event \"Kavrin game\"]")) << text.toStdString();
 }
 
 }  // namespace
