@@ -789,8 +789,10 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
   // neither listed nor answered; the board shows the engine's position again.
   // (The engine answers 0 without playing while moves are taken back, after
   // a resignation: the side to move tells.)
+  // A resignation accepted ends the game: the engine, which would go on from
+  // the position, is not asked.
   const uint8_t mover = GetPlayer();
-  if (SubmitMove(&move) != QUILLON_OK || GetPlayer() == mover) {
+  if ((GameOver && LastStatus == 4) || SubmitMove(&move) != QUILLON_OK || GetPlayer() == mover) {
     Board->ReloadPosition();
     ResumeTurn();
     return;

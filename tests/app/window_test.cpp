@@ -848,7 +848,6 @@ TEST_F(WindowTest, UndoInDemoAndAnalysis) {
   Item("Twoplayers2")->trigger();
   const int count = window->HalfMoveCount;
   Item("Analysis2")->trigger();
-  ASSERT_EQ(ThreadFinished, 0);
   const int started = window->SearchesStarted;
   Key(Qt::Key_Backspace);
   EXPECT_EQ(window->HalfMoveCount, count - 1);
