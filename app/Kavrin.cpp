@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,7 +36,9 @@
 #include "Color.h"
 #include "Config.h"
 #include "GameFile.h"
+#include "GameRecords.h"
 #include "MyPanelBoard.h"
+#include "Pgn.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "TimeCtrl.h"
@@ -499,6 +502,12 @@ void TKavrin::BuildMenus() {
   connect(item(game, "NewGame1", "New Game", QKeySequence("Alt+N")), &QAction::triggered, this,
           &TKavrin::NewGame1Click);
   connect(item(game, "Open1", "&Open..."), &QAction::triggered, this, &TKavrin::Open1Click);
+  connect(item(game, "SaveAs1", "&Save As...", QKeySequence("Ctrl+Shift+S")), &QAction::triggered, this,
+          &TKavrin::SaveAs1Click);
+  connect(item(game, "CopyGame1", "&Copy game", QKeySequence("Ctrl+C")), &QAction::triggered, this,
+          &TKavrin::CopyGame1Click);
+  connect(item(game, "CopyPosition1", "Copy &position", QKeySequence("Ctrl+Shift+C")), &QAction::triggered, this,
+          &TKavrin::CopyPosition1Click);
   connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
 
   QMenu *playersMenu = MainMenu1->addMenu("&Players");
@@ -535,9 +544,13 @@ void TKavrin::BuildMenus() {
   QMenu *moveMenu = MainMenu1->addMenu("&Move");
   Forcemove1 = item(moveMenu, "Forcemove1", "&Think", QKeySequence(Qt::Key_Space));
   connect(Forcemove1, &QAction::triggered, this, &TKavrin::Forcemove1Click);
-  // Present so that the menu looks as it always has; they have no behaviour.
-  item(moveMenu, "Undo1", "&Undo", QKeySequence(Qt::Key_Backspace))->setEnabled(false);
-  item(moveMenu, "Redo1", "&Redo", QKeySequence("Ctrl+Backspace"))->setEnabled(false);
+  Undo1 = item(moveMenu, "Undo1", "&Undo", QKeySequence(Qt::Key_Backspace));
+  connect(Undo1, &QAction::triggered, this, &TKavrin::Undo1Click);
+  Redo1 = item(moveMenu, "Redo1", "&Redo", QKeySequence("Ctrl+Backspace"));
+  connect(Redo1, &QAction::triggered, this, &TKavrin::Redo1Click);
+  // A new game has nothing to take back or replay.
+  Undo1->setEnabled(false);
+  Redo1->setEnabled(false);
 
   QMenu *boardMenu = MainMenu1->addMenu("&Board");
   Reversed1 = item(boardMenu, "Reversed1", "&Reversed");
@@ -766,6 +779,8 @@ void TKavrin::ComputerMoved() {
   }
   MoveRecord move{};
   GetLastMove(&move);
+  // A move of its own replaces the moves taken back.
+  RedoGroups.clear();
   AddMoveToList(move, true);
   if ((GameMode == ModeKavrinBlack || GameMode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
   Board->ShowMove(move);
@@ -792,6 +807,7 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
     ResumeTurn();
     return;
   }
+  RedoGroups.clear();
   AddMoveToList(move, true);
   ShowGameStatus();
   NextTurn();
@@ -842,6 +858,7 @@ void TKavrin::SetGameMode(uint8_t mode) {
     if (!IsComputerTurn()) StopThinking();
     NextTurn();
   }
+  UpdateUndoRedo();
 }
 
 void TKavrin::ResetGame(bool keepMoveList) {
@@ -882,6 +899,94 @@ void TKavrin::ClearMoveList() {
   HalfMoveCount = 0;
   StringGrid1->setRowCount(1);
   for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  // The moves before belong to another position: nothing of them is taken back or replayed.
+  GameStart = records::EnginePosition();
+  GameMoves.clear();
+  RedoGroups.clear();
+  UpdateUndoRedo();
+}
+
+void TKavrin::RemoveLastMoveFromList() {
+  if (HalfMoveCount <= 0) return;
+  const int column = HalfMoveCount % 2 == 1 ? 1 : 2;
+  const int row = (HalfMoveCount - 1) / 2;
+  --HalfMoveCount;
+  if (column == 1 && row > 0) {
+    StringGrid1->setRowCount(row);
+    StringGrid1->setCurrentCell(row - 1, 2);
+  } else {
+    StringGrid1->setItem(row, column, new QTableWidgetItem);
+    if (HalfMoveCount > 0) StringGrid1->setCurrentCell(row, 1);
+  }
+}
+
+size_t TKavrin::UndoLength() const {
+  if (GameMode == ModeDemo || Board->SetupMode()) return 0;
+  const size_t count = GameMoves.size();
+  if (GameMode != ModeKavrinBlack && GameMode != ModeKavrinWhite) return count > 0 ? 1 : 0;
+  // Back to where the person chose a move: the engine's answer goes too.
+  const uint8_t person = GameMode == ModeKavrinBlack ? QUILLON_WHITE : QUILLON_BLACK;
+  for (size_t length = 1; length <= count; ++length)
+    if (GameMoves[count - length].mover == person) return length;
+  return 0;
+}
+
+void TKavrin::UpdateUndoRedo() {
+  if (!Undo1 || Board->SetupMode()) return;  // setup mode gives the items back on leaving
+  Undo1->setEnabled(UndoLength() > 0);
+  Redo1->setEnabled(!RedoGroups.empty() && GameMode != ModeDemo);
+}
+
+void TKavrin::Undo1Click() {
+  const size_t length = UndoLength();
+  if (length == 0) return;
+  StopThinking();
+  HaveFoundMove = false;
+  RedoGroups.emplace_back(GameMoves.end() - static_cast<std::ptrdiff_t>(length), GameMoves.end());
+  for (size_t taken = 0; taken < length; ++taken) {
+    RetractMove();
+    GameMoves.pop_back();
+    RemoveLastMoveFromList();
+  }
+  ShowTakenBackPosition();
+}
+
+void TKavrin::Redo1Click() {
+  if (RedoGroups.empty() || GameMode == ModeDemo || Board->SetupMode()) return;
+  StopThinking();
+  HaveFoundMove = false;
+  const std::vector<PlayedMove> group = std::move(RedoGroups.back());
+  RedoGroups.pop_back();
+  for (const PlayedMove &played : group) {
+    // The engine re-bases its history on the position shown and plays the move
+    // there, so the book and the repetition count see the game as replayed.
+    const uint8_t mover = GetPlayer();
+    if (SubmitMove(&played.move) != QUILLON_OK || GetPlayer() == mover) {
+      RedoGroups.clear();  // the engine sees another position: what is left cannot be replayed
+      break;
+    }
+    AddMoveToList(played.move, true);
+  }
+  ShowTakenBackPosition();
+}
+
+void TKavrin::ShowTakenBackPosition() {
+  // The words of the search and of a finished game belong to another position.
+  LNodes->clear();
+  LHint->clear();
+  LValue->clear();
+  CurLabel->clear();
+  LastShownValue = 12000;
+  // The clocks keep their times; the turn starts one again.
+  Clocks[0].Stop();
+  Clocks[1].Stop();
+  for (int side = 0; side < 2; ++side) ClockLabels[side]->setText(ClockText(Clocks[side].GetCurTicks()));
+  Board->ReloadPosition();
+  Board->SetEnabled(true);
+  ShowGameStatus();
+  TurnSide = GetPlayer();
+  UpdateUndoRedo();
+  NextTurn();
 }
 
 void TKavrin::ShowSideToMove() {
@@ -1150,6 +1255,62 @@ void TKavrin::Open1Click() {
   LoadGameFile(OpenDialog1->selectedFiles().first());
 }
 
+void TKavrin::SaveAs1Click() {
+  if (!SaveDialog1) {
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName("SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix("pgn");
+    SaveDialog1->setNameFilters({"PGN files (*.pgn)", "all files (*.*)"});
+  }
+  const QString folder = ShortStringText(Config.LastGameFolder);
+  if (!folder.isEmpty()) SaveDialog1->setDirectory(folder);
+  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
+  QString path = SaveDialog1->selectedFiles().first();
+  // A name typed without a suffix gets the dialog's, however the dialog was answered.
+  if (QFileInfo(path).suffix().isEmpty()) path += ".pgn";
+  SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
+  QString error;
+  if (!records::SaveWhole(path, GamePgnText(), error))
+    platform::ShowMessageBox(error, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Error);
+}
+
+QByteArray TKavrin::GamePgnText() {
+  // The SAN comes from a replay in the engine, which no search may overlap.
+  const bool searched = ThreadFinished == 0 || Deadline != 0;
+  StopThinking();
+  records::GameToSave game;
+  game.start = GameStart;
+  for (const PlayedMove &played : GameMoves) game.moves.push_back(played.move);
+  const QString person = records::PersonName();
+  const bool engineWhite = GameMode == ModeKavrinWhite || GameMode == ModeDemo;
+  const bool engineBlack = GameMode == ModeKavrinBlack || GameMode == ModeDemo;
+  game.white = engineWhite ? QStringLiteral("Quillon") : person;
+  game.black = engineBlack ? QStringLiteral("Quillon") : person;
+  if (GameOver && LastStatus == 4)  // the side to move resigned
+    game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
+  else if (GameOver)
+    game.result = QString::fromStdString(pgn::resultOfStatus(LastStatus, GetPlayer()));
+  game.timeControl = records::TimeControlTag(Config);
+  const QByteArray text = records::GamePgn(game);
+  // The replay began a new game in the engine, with its settings.
+  if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
+  Board->ReloadPosition();
+  if (searched) ResumeTurn();
+  return text;
+}
+
+void TKavrin::CopyGame1Click() { QGuiApplication::clipboard()->setText(QString::fromUtf8(GamePgnText())); }
+
+void TKavrin::CopyPosition1Click() {
+  // From the game's start through its moves, so that the rights lost and the
+  // en-passant square are the game's, not only what the board shows.
+  pgn::Position position = GameStart;
+  for (const PlayedMove &played : GameMoves) position = pgn::positionAfter(position, played.move);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(pgn::writeFen(position)));
+}
+
 void TKavrin::LoadGameFile(const QString &path) {
   // 2.
   const std::string local = QFile::encodeName(path).toStdString();
@@ -1166,12 +1327,12 @@ void TKavrin::LoadGameFile(const QString &path) {
   // 1.
   StopThinking();
   // 5-7. Into the engine, each move listed as it is played.
-  HalfMoveCount = 0;
-  StringGrid1->setRowCount(1);
-  for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
+  ClearMoveList();
   const GameFileLoad load =
       ApplyGameFile(content, [this](const MoveRecord &move, bool scroll) { AddMoveToList(move, scroll); });
   TurnSide = load.SideToMove;
+  GameStart = content.Kind == GameFileKind::Game ? pgn::initialPosition()
+                                                 : records::PositionOfBoard(content.Board.data(), content.Side);
   // 8. Two people, and the game as read stays listed.
   Board->SetEnabled(true);
   SetGameMode(ModeTwoPlayers);
@@ -1256,6 +1417,9 @@ void TKavrin::AddMoveToList(const MoveRecord &move, bool scroll) {
   StringGrid1->setItem(row, column, new QTableWidgetItem(text));
   if (column == 1) StringGrid1->setItem(row, 2, new QTableWidgetItem);
   StringGrid1->setItem(row, 0, new QTableWidgetItem);
+  // The mover is the side not to move now: the move has been made.
+  GameMoves.push_back({move, static_cast<uint8_t>(GetPlayer() ^ 1)});
+  UpdateUndoRedo();
   // 5. The newest move stands in the last visible row.
   if (scroll) {
     if ((HalfMoveCount + 1) / 2 > StringGrid1->rowCount()) StringGrid1->setRowCount((HalfMoveCount + 1) / 2);

@@ -9,8 +9,10 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "ChessTimer.h"
+#include "Fen.h"
 #include "TestSuite.h"
 #include "quillon.h"
 
@@ -75,6 +77,15 @@ class TKavrin : public QMainWindow {
 
   // Move list and read-outs.
   void Open1Click();
+  // Game → Save As: the game as PGN in a file the person names.
+  void SaveAs1Click();
+  // The game's PGN text; stops a search for the replay that gives the SAN
+  // and lets the turn go on after it.
+  QByteArray GamePgnText();
+  // Game → Copy game and Copy position: the game's PGN and the position's FEN
+  // on the clipboard.
+  void CopyGame1Click();
+  void CopyPosition1Click();
   void LoadGameFile(const QString &path);
   // The first command-line argument names a game file to open.
   void OpenCommandLineFile(const QStringList &arguments);
@@ -98,6 +109,10 @@ class TKavrin : public QMainWindow {
   // After a game file, the moves read stay listed.
   void ResetGame(bool keepMoveList = false);
   void StopThinking();
+  // Move → Undo and Redo: back to the last position the person chose a move
+  // in, and forward again one Undo's worth at a time.
+  void Undo1Click();
+  void Redo1Click();
 
   uint8_t GameMode = ModeTwoPlayers;
   uint8_t TurnSide = 0;
@@ -113,6 +128,18 @@ class TKavrin : public QMainWindow {
   // position on the board when it ended by itself; Space plays it.
   bool HaveFoundMove = false;
   MoveRecord FoundMove{};
+
+  // The moves of the game since its position was set, each with its mover,
+  // in step with the move list; the moves taken back wait for Redo, one
+  // group per Undo, the newest group last.
+  struct PlayedMove {
+    MoveRecord move{};
+    uint8_t mover = 0;
+  };
+  std::vector<PlayedMove> GameMoves;
+  std::vector<std::vector<PlayedMove>> RedoGroups;
+  // The position the listed moves start from.
+  pgn::Position GameStart = pgn::initialPosition();
 
   TPaBoard *Board = nullptr;
   TBoardFrame *Frame = nullptr;
@@ -147,6 +174,13 @@ class TKavrin : public QMainWindow {
   void ClearMoveList();
   void ShowSideToMove();
   void PlayFoundMove();
+  // The half-moves one Undo takes back now; 0 when it has nothing to do.
+  size_t UndoLength() const;
+  void UpdateUndoRedo();
+  void RemoveLastMoveFromList();
+  // After the board has gone back or forward: what is shown and whose turn
+  // it is, from the engine's position; the clocks keep their times.
+  void ShowTakenBackPosition();
   void FitMoveColumns();
   void MenuPopup();
   void UpdateMinimumSize();
@@ -180,9 +214,12 @@ class TKavrin : public QMainWindow {
   QAction *Forcemove1 = nullptr;
   QAction *Reversed1 = nullptr;
   QAction *Toolbar1 = nullptr;
+  QAction *Undo1 = nullptr;
+  QAction *Redo1 = nullptr;
   QAction *HelpKey = nullptr;  // F1, in both menus' modes
   QTimer *DeadlineTimer = nullptr;
   QFileDialog *OpenDialog1 = nullptr;
+  QFileDialog *SaveDialog1 = nullptr;
   QPushButton *Button1 = nullptr;
   QWidget *SelectedPieceBox = nullptr;
   QString SavedCaption;

@@ -26,7 +26,7 @@ cmake --build build/asan -j "$jobs" --target tests/engine/all tests/records/all 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads|records' -LE slow
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -R '^(WindowTest|Window|Session)[./]' -LE slow
+  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -R '^(WindowTest|SaveTest|Window|Session)[./]' -LE slow
 
 echo "== libFuzzer on the piece-set reader (20 s)"
 # Seeded with the sets the release build made; new findings would land in build/asan/fuzz-findings.

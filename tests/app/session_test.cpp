@@ -47,7 +47,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
 
   // What a person can do; each returns a short description for the log.
   std::string Act() {
-    switch (Pick(24)) {
+    switch (Pick(26)) {
       case 0:
       case 1:
       case 2:
@@ -118,6 +118,12 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
         }
         return "Move menu";
       }
+      case 19:
+        Key(Qt::Key_Backspace);
+        return "Undo";
+      case 20:
+        Key(Qt::Key_Backspace, Qt::ControlModifier);
+        return "Redo";
       default: {
         const int wait = Pick(300);
         Settle(wait);

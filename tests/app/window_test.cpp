@@ -1,6 +1,7 @@
 // The main window as a person sees it: turns and searches, the status words,
 // the menus, the clocks, drops, help, and the layout, driven by the mouse,
 // keys and menu items.
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pgn.h"
 #include "TimeCtrl.h"
 #include "platform/Help.h"
 #include "platform/System.h"
@@ -395,6 +397,9 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
   const MenuItem items[] = {
       {"NewGame1", "New Game", "Alt+N", false, true},
       {"Open1", "&Open...", "", false, true},
+      {"SaveAs1", "&Save As...", "Ctrl+Shift+S", false, true},
+      {"CopyGame1", "&Copy game", "Ctrl+C", false, true},
+      {"CopyPosition1", "Copy &position", "Ctrl+Shift+C", false, true},
       {"Exit1", "&Exit", "", false, true},
       {"KavrinBlack2", "Kavrin &Black", "", true, true},
       {"KavrinWhite1", "Kavrin &White", "", true, true},
@@ -692,6 +697,316 @@ TEST_F(WindowTest, ANewGameEmptiesTheReadouts) {
   for (const char *name : {"CurLabel", "LNodes", "LValue", "LHint", "CheckL"}) EXPECT_EQ(Text(name), "") << name;
   EXPECT_EQ(Text("LWTime"), "0:00");
   EXPECT_EQ(Text("LBTime"), "0:00");
+}
+
+// Take back and replay.
+
+// The engine's game replayed from the start by itself: the position it has
+// is the one the listed moves lead to.
+std::string ReplayedFen(const TKavrin &window, const char *fen) {
+  const std::string now = EngineFen();
+  if (fen)
+    SetFen(fen);
+  else
+    NewGame();
+  for (const TKavrin::PlayedMove &played : window.GameMoves)
+    if (SubmitMove(&played.move) != QUILLON_OK) return "refused";
+  const std::string replayed = EngineFen();
+  return replayed == now ? std::string() : "engine " + now + ", replayed " + replayed;
+}
+
+TEST_F(WindowTest, UndoAndRedoWithTwoPlayers) {
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  Key(Qt::Key_Backspace);  // nothing to take back at the start
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  Drag({"e2e4", "e7e5", "g1f3"});
+  const QString third = Cell(1, 1);
+  QTest::qWait(30);
+  const int64_t whiteTime = window->Clocks[0].GetCurTicks(), blackTime = window->Clocks[1].GetCurTicks();
+  ASSERT_TRUE(Item("Undo1")->isEnabled());
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(window->TurnSide, 0);
+  EXPECT_TRUE(Shown("W_ind"));
+  EXPECT_FALSE(Shown("B_ind"));
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_TRUE(window->Clocks[0].Running());
+  EXPECT_GE(window->Clocks[0].GetCurTicks(), whiteTime) << "the clocks keep their times";
+  EXPECT_GE(window->Clocks[1].GetCurTicks(), blackTime);
+  EXPECT_TRUE(Item("Redo1")->isEnabled());
+  Item("Undo1")->trigger();
+  Item("Undo1")->trigger();
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  EXPECT_EQ(BoardDifference(*board), "");
+  // Forward again, one move at a time, and the list as it was.
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  Item("Redo1")->trigger();
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(Cell(1, 1), third);
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(ReplayedFen(*window, nullptr), "");
+  window->ResetGame(true);
+  // A new move replaces the moves taken back.
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  Drag({"d7d5"});
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(Cell(0, 2), " d5");
+}
+
+// Against the engine: back to the person's last move, the engine's answer
+// with it, and a game continued from there is played correctly.
+TEST_F(WindowTest, UndoAgainstTheEngineGoesBackToThePersonsMove) {
+  Item("KavrinBlack2")->trigger();
+  Drag({"e2e4"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_TRUE(Idle()) << "the person is to move; nothing thinks";
+  EXPECT_TRUE(board->Enabled());
+  EXPECT_EQ(BoardDifference(*board), "");
+  // Redo gives back the move and its answer, and the person is to move again.
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(GetPlayer(), 0);
+  Key(Qt::Key_Backspace);
+  Drag({"d2d4"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  Drag({"g1f3"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 4 && Idle(); }));
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(Cell(0, 1), " d4");
+  EXPECT_EQ(ReplayedFen(*window, nullptr), "");
+  window->ResetGame(true);
+}
+
+// Undo while the engine thinks: the search ends first, the person's move is
+// taken back, and no second search starts.
+TEST_F(WindowTest, UndoDuringTheEnginesSearch) {
+  SetFen("4k3/pppp4/8/8/8/8/PPPP4/4K3 w");  // out of the book: the engine thinks
+  window->ResetGame();
+  Item("KavrinWhite1")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
+  Config.TimeControlKind = NoLimit;
+  Drag({"a7a6"});
+  ASSERT_EQ(ThreadFinished, 0) << "the engine answers";
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(board->Enabled());
+  EXPECT_EQ(BoardDifference(*board), "");
+  // The engine's own first move is not the person's to take back.
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  // Redo gives the person's move back, and the engine is to move again.
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(ThreadFinished, 0);
+  window->StopThinking();
+  EXPECT_LE(SearchThreadsPeak, 1);
+}
+
+TEST_F(WindowTest, UndoAfterAMateAndRedoToIt) {
+  Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(window->GameOver);
+  Key(Qt::Key_Backspace);
+  EXPECT_FALSE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "");
+  EXPECT_EQ(Text("LHint"), "");
+  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(GetPlayer(), 1);
+  EXPECT_TRUE(window->Clocks[1].Running());
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  EXPECT_EQ(Cell(1, 2), "Qh4#");
+  EXPECT_FALSE(window->Clocks[0].Running());
+  EXPECT_FALSE(window->Clocks[1].Running());
+}
+
+TEST_F(WindowTest, UndoInDemoAndAnalysis) {
+  Drag({"e2e4", "e7e5"});
+  Item("Demo2")->trigger();
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 3; }));
+  Item("Twoplayers2")->trigger();
+  const int count = window->HalfMoveCount;
+  Item("Analysis2")->trigger();
+  const int started = window->SearchesStarted;
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, count - 1);
+  // (A book position may end the analysis at once.)
+  EXPECT_EQ(window->SearchesStarted, started + 1) << "the analysis starts again on the position shown";
+  window->StopThinking();
+  EXPECT_EQ(BoardDifference(*board), "");
+}
+
+// A set-up position starts the list again: nothing before it is taken back.
+TEST_F(WindowTest, UndoStopsAtASetUpPosition) {
+  Drag({"e2e4", "e7e5"});
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  Item("OKWhitetomove1")->trigger();
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  Drag({"d2d4"});
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(GetPlayer(), 0);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(EngineFen().substr(0, 8), "rnbqkbnr");
+}
+
+// Saving: the game as PGN, judged by pgn-extract and read back by our reader.
+
+class SaveTest : public WindowTest {
+ protected:
+  // Game → Save As... by its shortcut, the file named in the dialog.
+  void SaveAs(const QString &path) {
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+      EXPECT_EQ(dialog.defaultSuffix(), "pgn");
+      dialog.selectFile(path);
+      static_cast<QDialog &>(dialog).accept();
+    });
+    Activate();  // after the promotion chooser
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(20);  // the window is active again a moment after the dialog
+    Activate();
+  }
+  // A person clicks on the window after a dialog before using its keys.
+  void Activate() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  static QString Read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // pgn-extract says nothing about the file, and our reader gives back the
+  // window's moves from the window's start.
+  void CheckSaved(const QString &path) {
+    const QString log = path + ".log", copy = path + ".copy";
+    const std::string command = std::string(KAVRIN_PGN_EXTRACT) + " --quiet -s -o '" + copy.toStdString() + "' '" +
+                                path.toStdString() + "' >'" + log.toStdString() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Read(log), "") << Read(path).toStdString();
+    window->StopThinking();
+    const std::vector<pgn::PgnEntry> games = pgn::scanPgn(Read(path).toStdString());
+    ASSERT_EQ(games.size(), 1u);
+    const pgn::PgnLoad load = pgn::loadPgn(games[0]);
+    ASSERT_TRUE(load.accepted && load.complete) << load.message;
+    EXPECT_EQ(load.start, window->GameStart);
+    ASSERT_EQ(load.moves.size(), window->GameMoves.size());
+    for (size_t i = 0; i < load.moves.size(); ++i) {
+      const MoveRecord &a = load.moves[i], &b = window->GameMoves[i].move;
+      EXPECT_TRUE(a.fromFile == b.fromFile && a.fromRank == b.fromRank && a.toFile == b.toFile &&
+                  a.toRank == b.toRank && a.piece == b.piece)
+          << "move " << i + 1;
+    }
+    EXPECT_EQ(pgn::scanPgn(Read(copy).toStdString()).at(0).moves, games[0].moves);
+  }
+  QTemporaryDir dir;
+};
+
+// Castling, en passant, a capturing promotion and a mate by double check.
+TEST_F(SaveTest, AGamePlayedInTheWindow) {
+  const char *const game =
+      "e2e4 f7f5 e4e5 d7d5 e5d6 e8f7 d6c7 g8f6 c7d8 b8c6 g1f3 h7h6 f1c4 e7e6 e1g1 c6d8 f3e5 f7e8 c4b5 c8d7 e5d7 "
+      "f6d7 d1h5 e8e7 b2b3 g7g5 h5g6 e7d6 c1b2 d6c7 b2h8 a7a6 b5e2 a8b8 h8c3 f5f4 e2g4 d8c6 g6e6 b8d8 c3f6 d7f6 "
+      "e6f6 d8d7 f6f5 d7d8 f5f6 a6a5 a2a4 d8d7 b1c3 f8g7 f6e6 d7d2 c3b5 c7b6 a1d1 d2d1 f1d1 g7e5 g4h5 f4f3 h5f3 "
+      "e5b8 e6e3 b6a6 f3e2 b8h2 g1h1 h2g1 b5c7";
+  const QStringList moves = QString(game).split(' ');
+  for (const QString &move : moves) {
+    if (move == "c7d8") AnswerChooser(QUILLON_QUEEN);
+    Drag({move.toLatin1().constData()});
+  }
+  ASSERT_TRUE(window->GameOver);
+  const QString path = dir.filePath("played");  // the dialog adds ".pgn"
+  SaveAs(path);
+  const QString text = Read(path + ".pgn");
+  for (const char *tag : {"[Event \"Kavrin game\"]", "[Round \"-\"]", "[Result \"1-0\"]", "[White \"", "[Site \"",
+                          "[Date \"", "=Q", "O-O ", "1-0\n"})
+    EXPECT_TRUE(text.contains(tag)) << tag << '\n' << text.toStdString();
+  EXPECT_FALSE(text.contains("SetUp"));
+  EXPECT_TRUE(text.contains("#")) << "the mate is marked";
+  ASSERT_NO_FATAL_FAILURE(CheckSaved(path + ".pgn"));
+  EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
+}
+
+// A set-up position keeps its start, the engine's side its name.
+TEST_F(SaveTest, ASetUpPositionAgainstTheEngine) {
+  SetFen("r3k2r/8/8/8/8/8/8/R3K1R1 w");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  Drag({"a1a7"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  SaveAs(dir.filePath("setup.pgn"));
+  const QString text = Read(dir.filePath("setup.pgn"));
+  EXPECT_TRUE(text.contains("[SetUp \"1\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[FEN \"r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Black \"Quillon\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Result \"*\"]")) << text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(CheckSaved(dir.filePath("setup.pgn")));
+}
+
+TEST_F(SaveTest, AnOldGameFile) {
+  NewGame();
+  const fixtures::PlayedGame game = fixtures::Play("e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6");
+  const QString chs = WriteFile(dir, "old.chs", fixtures::GameFile(game.records, 1));
+  NewGame();
+  window->ResetGame();
+  window->LoadGameFile(chs);
+  ASSERT_EQ(window->HalfMoveCount, 10);
+  SaveAs(dir.filePath("old.pgn"));
+  ASSERT_NO_FATAL_FAILURE(CheckSaved(dir.filePath("old.pgn")));
+}
+
+// A file that cannot be written: the system's words, and the game goes on as it was.
+TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
+  Drag({"e2e4", "e7e5"});
+  SaveAs(dir.filePath("no-such-folder/game.pgn"));
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_FALSE(messages.seen[0].text.isEmpty());
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_TRUE(Item("Undo1")->isEnabled());
+  // The window is active again a moment after the message.
+  QTest::qWait(20);
+  Activate();
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(GetPlayer(), 1);
+}
+
+// The clipboard: the game's PGN, and the position's FEN with the rights the
+// game's moves left and the en-passant square of a double step.
+TEST_F(WindowTest, CopyGameAndPosition) {
+  Drag({"e2e4", "g8f6", "e4e5", "h8g8", "g1f3", "d7d5"});
+  Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "rnbqkbr1/ppp1pppp/5n2/3pP3/8/5N2/PPPP1PPP/RNBQKB1R w KQq d6 0 4");
+  Drag({"e5d6"});
+  Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "rnbqkbr1/ppp1pppp/3P1n2/8/8/5N2/PPPP1PPP/RNBQKB1R b KQq - 0 4");
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("1. e4 Nf6 2. e5 Rg8 3. Nf3 d5 4. exd6 *")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[Event \"Kavrin game\"]")) << text.toStdString();
 }
 
 }  // namespace
