@@ -196,10 +196,12 @@ TChooseColorDlg::TChooseColorDlg(QWidget *parent) : QDialog(parent) {
   CheckBox1 = CheckBox(feel, "CheckBox1", QStringLiteral("&Touching pieces allowed"), 17, 204);
   CheckBox1->setChecked(true);
   CheckBox1->setEnabled(false);
-  // What the board shows of what just happened, in the column under the sounds.
-  LastMoveBox = CheckBox(feel, "LastMoveBox", QStringLiteral("Show &last move"), 185, 144);
-  ShowCheckBox = CheckBox(feel, "ShowCheckBox", QStringLiteral("Show &check"), 185, 174);
-  LegalMovesBox = CheckBox(feel, "LegalMovesBox", QStringLiteral("Show legal &moves while dragging"), 185, 204);
+  // What the board shows of what just happened, in the room under the sounds:
+  // the longest caption on two lines, and "Show &check" right of the last box
+  // on the left, which reaches further than the others.
+  LegalMovesBox = CheckBox(feel, "LegalMovesBox", QStringLiteral("Show legal &moves\nwhile dragging"), 185, 132);
+  LastMoveBox = CheckBox(feel, "LastMoveBox", QStringLiteral("Show &last move"), 185, 176);
+  ShowCheckBox = CheckBox(feel, "ShowCheckBox", QStringLiteral("Show &check"), 215, 204);
   TabbedNotebook1->setCurrentWidget(feel);
 
   auto *help = new QShortcut(QKeySequence::HelpContents, this);
