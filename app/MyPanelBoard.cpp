@@ -93,7 +93,8 @@ void TPaBoard::ReloadPosition() {
   PrepareLegalMoves();
   MoveRecord last{};
   if (GetLastMove(&last) != QUILLON_OK) last = {};
-  UpdateMarks(last);
+  // The whole board goes to the screen below in one copy, the marks with it.
+  UpdateMarks(last, false);
   DrawBoardPicture();
   CopyToScreen(rect());
 }
@@ -126,13 +127,13 @@ void TPaBoard::ShowMove(const MoveRecord &move) {
   UpdateMarks(move);
 }
 
-void TPaBoard::UpdateMarks(const MoveRecord &move) {
+void TPaBoard::UpdateMarks(const MoveRecord &move, bool toScreen) {
   const TSquare before[] = {m_lastFrom, m_lastTo, m_checked};
   const bool none = move.piece == 0;
   m_lastFrom = none ? NoSquare : TSquare{move.fromFile, move.fromRank};
   m_lastTo = none ? NoSquare : TSquare{move.toFile, move.toRank};
   m_checked = CheckedKing();
-  if (before[0] == m_lastFrom && before[1] == m_lastTo && before[2] == m_checked) return;
+  if (!toScreen || (before[0] == m_lastFrom && before[1] == m_lastTo && before[2] == m_checked)) return;
   for (const TSquare square : {before[0], before[1], before[2], m_lastFrom, m_lastTo, m_checked})
     DrawSquare(square, true);
 }

@@ -176,9 +176,9 @@ class TPaBoard : public QWidget {
   void ShowSecondPiece(const MoveRecord &move);
   // The king of either colour that stands attacked in the cells, or NoSquare.
   TSquare CheckedKing() const;
-  // Takes `move` as the last move and the checked king anew; squares whose
-  // marks changed are redrawn.
-  void UpdateMarks(const MoveRecord &move);
+  // Takes `move` as the last move and the checked king anew; with `toScreen`
+  // the squares whose marks changed are redrawn and shown.
+  void UpdateMarks(const MoveRecord &move, bool toScreen = true);
 
   // Fills the board picture with all 64 squares, the dragged piece on top.
   void DrawBoardPicture();
