@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "BoardFrame.h"
+#include "BoardMarks.h"
 #include "Config.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
@@ -195,6 +196,12 @@ TChooseColorDlg::TChooseColorDlg(QWidget *parent) : QDialog(parent) {
   CheckBox1 = CheckBox(feel, "CheckBox1", QStringLiteral("&Touching pieces allowed"), 17, 204);
   CheckBox1->setChecked(true);
   CheckBox1->setEnabled(false);
+  // What the board shows of what just happened, in the room under the sounds:
+  // the longest caption on two lines, and "Show &check" right of the last box
+  // on the left, which reaches further than the others.
+  LegalMovesBox = CheckBox(feel, "LegalMovesBox", QStringLiteral("Show legal &moves\nwhile dragging"), 185, 132);
+  LastMoveBox = CheckBox(feel, "LastMoveBox", QStringLiteral("Show &last move"), 185, 176);
+  ShowCheckBox = CheckBox(feel, "ShowCheckBox", QStringLiteral("Show &check"), 215, 204);
   TabbedNotebook1->setCurrentWidget(feel);
 
   auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -219,6 +226,10 @@ void TChooseColorDlg::FormCreate() {
   // A sound mode no button stands for (only a damaged file has one) selects none.
   if (QAbstractButton *button = m_sounds->button(Config.SoundMode)) button->setChecked(true);
   LimDragBox->setChecked(Config.LimitedDragging != 0);
+  const TBoardMarks &marks = BoardMarks();
+  LastMoveBox->setChecked(marks.lastMove);
+  ShowCheckBox->setChecked(marks.check);
+  LegalMovesBox->setChecked(marks.legalMoves);
 }
 
 void TChooseColorDlg::FillFileList() {
@@ -266,6 +277,10 @@ void TChooseColorDlg::OKBtnClick() {
   Config.ShowCoordinates = CoordinateBox->isChecked() ? 1 : 0;
   if (m_sounds->checkedId() >= 0) Config.SoundMode = static_cast<uint8_t>(m_sounds->checkedId());
   Config.LimitedDragging = LimDragBox->isChecked() ? 1 : 0;
+  TBoardMarks &marks = BoardMarks();
+  marks = {LastMoveBox->isChecked(), ShowCheckBox->isChecked(), LegalMovesBox->isChecked()};
+  // Kept at once: the record is written at exit, this file of ours now.
+  SaveBoardMarks();
   done(1);
 }
 

@@ -90,6 +90,9 @@ class TChooseColorDlg : public QDialog {
   QCheckBox *CheckBox3 = nullptr;
   QCheckBox *LimDragBox = nullptr;
   QCheckBox *CheckBox1 = nullptr;
+  QCheckBox *LastMoveBox = nullptr;
+  QCheckBox *ShowCheckBox = nullptr;
+  QCheckBox *LegalMovesBox = nullptr;
 };
 
 // The "&Look && feel.." command: shows the dialog modally and applies its

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "BoardMarks.h"
 #include "Config.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
@@ -24,6 +25,10 @@ size_t CellIndex(TSquare square) { return static_cast<size_t>((square.file - 1) 
 QPoint Centre(const QRect &rect) { return {rect.left() + rect.width() / 2, rect.top() + rect.height() / 2}; }
 
 int Step(int from, int to) { return to < from ? -2 : to > from ? 2 : 0; }
+
+const QColor LastMoveTint(255, 214, 0, 110);
+const QColor CheckTint(230, 0, 0, 140);
+const QColor DestinationDot(20, 60, 20, 170);
 
 }  // namespace
 
@@ -86,6 +91,10 @@ void TPaBoard::ReloadPosition() {
   if (m_draggedPiece.piece != 0) EndDrag(m_dragOrigin);
   GetBoard(m_cells);
   PrepareLegalMoves();
+  MoveRecord last{};
+  if (GetLastMove(&last) != QUILLON_OK) last = {};
+  // The whole board goes to the screen below in one copy, the marks with it.
+  UpdateMarks(last, false);
   DrawBoardPicture();
   CopyToScreen(rect());
 }
@@ -102,6 +111,8 @@ void TPaBoard::ShowMove(const MoveRecord &move) {
   // twice): the piece goes back, so that the cells are the position the move starts from.
   if (m_draggedPiece.piece != 0) EndDrag(m_dragOrigin);
   const TSquare from{move.fromFile, move.fromRank}, to{move.toFile, move.toRank};
+  // The new last move is marked as its piece sets off, the check once all of it stands.
+  UpdateMarks(move);
 
   // Step 1. The moving piece.
   if (Config.AnimateMoves == 0)
@@ -113,6 +124,70 @@ void TPaBoard::ShowMove(const MoveRecord &move) {
   ShowSecondPiece(move);
   // The promotion's new piece, in the colour of the pawn.
   if (move.special == 3 && IsSquare(to)) PlacePiece(to, {move.piece, Cell(to).colour});
+  UpdateMarks(move);
+}
+
+void TPaBoard::UpdateMarks(const MoveRecord &move, bool toScreen) {
+  const TSquare before[] = {m_lastFrom, m_lastTo, m_checked};
+  const bool none = move.piece == 0;
+  m_lastFrom = none ? NoSquare : TSquare{move.fromFile, move.fromRank};
+  m_lastTo = none ? NoSquare : TSquare{move.toFile, move.toRank};
+  m_checked = CheckedKing();
+  if (!toScreen || (before[0] == m_lastFrom && before[1] == m_lastTo && before[2] == m_checked)) return;
+  for (const TSquare square : {before[0], before[1], before[2], m_lastFrom, m_lastTo, m_checked})
+    DrawSquare(square, true);
+}
+
+TSquare TPaBoard::CheckedKing() const {
+  // Read from the cells the board shows, not asked of the engine, which may be
+  // searching while an engine move is shown. In a legal position only the
+  // side to move can stand in check.
+  const auto at = [this](int file, int rank) -> TPiece {
+    if (file < 1 || file > 8 || rank < 1 || rank > 8) return {};
+    return Cell({static_cast<uint8_t>(file), static_cast<uint8_t>(rank)});
+  };
+  static constexpr int Knight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  static constexpr int Lines[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (int file = 1; file <= 8; ++file)
+    for (int rank = 1; rank <= 8; ++rank) {
+      const TPiece king = at(file, rank);
+      if (king.piece != QUILLON_KING) continue;
+      const auto enemy = [&](TPiece piece, int code) { return piece.piece == code && piece.colour != king.colour; };
+      const TSquare square{static_cast<uint8_t>(file), static_cast<uint8_t>(rank)};
+      // A pawn takes toward the far side of its own colour.
+      const int ahead = king.colour == QUILLON_WHITE ? 1 : -1;
+      if (enemy(at(file - 1, rank + ahead), QUILLON_PAWN) || enemy(at(file + 1, rank + ahead), QUILLON_PAWN))
+        return square;
+      for (const auto &step : Knight)
+        if (enemy(at(file + step[0], rank + step[1]), QUILLON_KNIGHT)) return square;
+      for (int line = 0; line < 8; ++line) {
+        const int df = Lines[line][0], dr = Lines[line][1];
+        const int slider = line < 4 ? QUILLON_ROOK : QUILLON_BISHOP;
+        for (int distance = 1; distance <= 7; ++distance) {
+          const TPiece piece = at(file + distance * df, rank + distance * dr);
+          if (piece.piece == QUILLON_EMPTY) {
+            if (file + distance * df < 1 || file + distance * df > 8 || rank + distance * dr < 1 ||
+                rank + distance * dr > 8)
+              break;
+            continue;
+          }
+          if (enemy(piece, slider) || enemy(piece, QUILLON_QUEEN) || (distance == 1 && enemy(piece, QUILLON_KING)))
+            return square;
+          break;
+        }
+      }
+    }
+  return NoSquare;
+}
+
+int TPaBoard::MarksOf(TSquare square) const {
+  if (m_setupMode || !IsSquare(square)) return NoMark;
+  const TBoardMarks &options = BoardMarks();
+  int marks = NoMark;
+  if (options.lastMove && (square == m_lastFrom || square == m_lastTo)) marks |= LastMoveMark;
+  if (options.check && square == m_checked) marks |= CheckMark;
+  if (options.legalMoves && m_showDestinations && LookUpLegalMove(TFindMode::To, square)) marks |= DestinationMark;
+  return marks;
 }
 
 void TPaBoard::ShowSecondPiece(const MoveRecord &move) {
@@ -277,9 +352,23 @@ void TPaBoard::PaintSquare(QPainter &painter, TSquare square) {
   // h1 and a8 are light, a1 is dark.
   const bool light = (square.file + square.rank) % 2 != 0;
   painter.fillRect(rect, ColorFromRef(light ? Config.LightSquareColor : Config.DarkSquareColor));
+  const int marks = MarksOf(square);
+  // Tints see-through, so the square's own colour still tells light from dark.
+  if (marks & LastMoveMark) painter.fillRect(rect, LastMoveTint);
+  if (marks & CheckMark) painter.fillRect(rect, CheckTint);
   const TPiece piece = Cell(square);
   if (piece.piece != 0)
     DrawPiece(painter, rect.topLeft() + QPoint(2, 2), piece.piece, piece.colour, m_square - 4, m_ratio);
+  if (marks & DestinationMark) {
+    // On top of a piece that would be taken, so every destination shows.
+    const qreal radius = std::max(m_square / 8.0, 2.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DestinationDot);
+    painter.drawEllipse(QRectF(rect).center(), radius, radius);
+    painter.restore();
+  }
 }
 
 void TPaBoard::SaveUnder() {
@@ -417,7 +506,9 @@ void TPaBoard::BeginDrag(TSquare origin, QPoint point) {
   // The release must come here even when it happens outside the board.
   grabMouse();
   m_draggedPiece = LiftPiece(origin, false);
-  StartDragImage(point, SquareRect(origin));
+  m_showDestinations = !m_setupMode && BoardMarks().legalMoves;
+  if (m_showDestinations) DrawBoardPicture();
+  StartDragImage(point, m_showDestinations ? rect() : SquareRect(origin));
 }
 
 TPiece TPaBoard::EndDrag(TSquare square) {
@@ -432,7 +523,10 @@ TPiece TPaBoard::EndDrag(TSquare square) {
   platform::SetScreenCursor(platform::CursorDefault);
   const TPiece covered = Cell(square);
   PlacePiece(square, piece, false);
-  CopyToScreen(shown.united(SquareRect(square)));
+  const bool destinationsShown = m_showDestinations;
+  m_showDestinations = false;
+  if (destinationsShown) DrawBoardPicture();
+  CopyToScreen(destinationsShown ? rect() : shown.united(SquareRect(square)));
   return covered;
 }
 

@@ -102,6 +102,10 @@ class TPaBoard : public QWidget {
   TSquare DragOrigin() const { return m_dragOrigin; }
   const QImage &BoardPicture() const { return m_boardPicture; }
 
+  // What a square shows of what just happened, by the options in BoardMarks.
+  enum Mark { NoMark = 0, LastMoveMark = 1, CheckMark = 2, DestinationMark = 4 };
+  int MarksOf(TSquare square) const;
+
   // Setup mode: the position is edited freely and handed to the engine whole.
   // Empties every square but the kings' squares.
   void ClearSetupBoard();
@@ -170,6 +174,11 @@ class TPaBoard : public QWidget {
   TPiece EndDrag(TSquare square);
   // The pawn taken en passant and the castling rook, as they follow the moving piece.
   void ShowSecondPiece(const MoveRecord &move);
+  // The king of either colour that stands attacked in the cells, or NoSquare.
+  TSquare CheckedKing() const;
+  // Takes `move` as the last move and the checked king anew; with `toScreen`
+  // the squares whose marks changed are redrawn and shown.
+  void UpdateMarks(const MoveRecord &move, bool toScreen = true);
 
   // Fills the board picture with all 64 squares, the dragged piece on top.
   void DrawBoardPicture();
@@ -205,4 +214,7 @@ class TPaBoard : public QWidget {
   bool m_dragShown = false;  // the dragged piece is in the board picture
   bool m_enabled = true;
   bool m_copyOnly = false;  // the paint under way copies the picture without redrawing it
+  // The marks' squares: the last move's origin and destination, the checked king.
+  TSquare m_lastFrom, m_lastTo, m_checked;
+  bool m_showDestinations = false;  // the user has lifted a piece in play
 };

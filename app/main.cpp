@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "BoardMarks.h"
 #include "Config.h"
 #include "Kavrin.h"
 #include "PieceSets.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[]) {
 
   // Settings and pieces come first: the windows are built to their size and colours.
   LoadConfig();
+  LoadBoardMarks();
   LoadPieceImages();
   platform::SetHelpFile(platform::DefaultHelpFile());
 

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "BoardFrame.h"
+#include "BoardMarks.h"
 #include "Config.h"
 #include "Kavrin.h"
 #include "MyPanelBoard.h"
@@ -532,6 +534,99 @@ INSTANTIATE_TEST_SUITE_P(Board, ShowMoveTest, ::testing::Combine(::testing::Valu
     [](const ::testing::TestParamInfo<std::tuple<ShownMove, bool>> &row) {
       return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) ? "Sliding" : "Jumping");
     });
+// clang-format on
+
+// What the board marks after a move, by the options on: a row's move is
+// played into the engine and shown as the engine's move is shown, and a
+// second board takes the same position as after a move of the user.
+struct MarkedMove {
+  const char *name;
+  std::function<void()> setUp;  // the position before the move
+  MoveRecord move;
+  std::vector<const char *> lastMove;  // the squares tinted as the last move
+  const char *checked;                 // the checked king's square, or null
+};
+
+void PrintTo(const MarkedMove &row, std::ostream *out) { *out << row.name; }
+
+// Options as bits: 1 last move, 2 check; the layout: reversed with larger squares.
+class MarksTest : public BoardTest, public ::testing::WithParamInterface<std::tuple<MarkedMove, int, bool>> {
+ protected:
+  void TearDown() override {
+    BoardMarks() = {};
+    BoardTest::TearDown();
+  }
+};
+
+void FoolsMateReady() {
+  NewGame();
+  PlayMoves({Move("f2", "f3"), Move("e7", "e5"), Move("g2", "g4")});
+}
+
+void CaptureReady() {
+  NewGame();
+  PlayMoves({Move("e2", "e4"), Move("d7", "d5")});
+}
+
+std::string MarksRowName(const ::testing::TestParamInfo<std::tuple<MarkedMove, int, bool>> &row) {
+  static const char *const names[] = {"NoMarks", "LastMove", "Check", "Both"};
+  return std::string(std::get<0>(row.param).name) + names[std::get<1>(row.param)] +
+         (std::get<2>(row.param) ? "Reversed60" : "");
+}
+
+void PawnOnSeventhKingOnH8() {
+  SetPosition(QUILLON_WHITE, {{"e1", QUILLON_KING, 0}, {"h8", QUILLON_KING, 1}, {"b7", QUILLON_PAWN, 0}});
+}
+
+TEST_P(MarksTest, MarksTheLastMoveAndTheCheckedKing) {
+  const auto &[row, options, reversed] = GetParam();
+  BoardMarks() = {(options & 1) != 0, (options & 2) != 0, true};
+  Config.BoardReversed = reversed ? 1 : 0;
+  row.setUp();
+  TPaBoard shown;
+  if (reversed) shown.SetSquareSize(60);
+  shown.ReloadPosition();
+  ASSERT_EQ(SubmitMove(&row.move), QUILLON_OK);
+  MoveRecord played{};
+  ASSERT_EQ(GetLastMove(&played), QUILLON_OK);
+  shown.ShowMove(played);
+  TPaBoard reloaded;
+  if (reversed) reloaded.SetSquareSize(60);
+  reloaded.ReloadPosition();
+
+  for (const TPaBoard *board : {&shown, &reloaded}) {
+    for (uint8_t file = 1; file <= 8; ++file)
+      for (uint8_t rank = 1; rank <= 8; ++rank) {
+        const TSquare square{file, rank};
+        const std::string name{char('a' + file - 1), char('0' + rank)};
+        int expected = TPaBoard::NoMark;
+        if ((options & 1) &&
+            std::any_of(row.lastMove.begin(), row.lastMove.end(), [&](const char *last) { return Sq(last) == square; }))
+          expected |= TPaBoard::LastMoveMark;
+        if ((options & 2) && row.checked && Sq(row.checked) == square) expected |= TPaBoard::CheckMark;
+        EXPECT_EQ(board->MarksOf(square), expected) << name << (board == &shown ? " shown" : " reloaded");
+        // The picture agrees: a tinted square's corner is no longer the plain square colour.
+        const QRect rect = board->SquareRect(square);
+        const QRgb plain = Rgb((file + rank) % 2 != 0 ? Config.LightSquareColor : Config.DarkSquareColor);
+        const QRgb corner = board->BoardPicture().pixel(rect.topLeft() + QPoint(1, 1));
+        EXPECT_EQ(corner != plain, expected != TPaBoard::NoMark) << name;
+        if (expected & TPaBoard::CheckMark) {
+          EXPECT_GT(qRed(corner), qGreen(corner) + 60) << name;
+        }
+      }
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Board, MarksTest, ::testing::Combine(::testing::Values(
+    MarkedMove{"Capture", CaptureReady, Move("e4", "d5"), {"e4", "d5"}, nullptr},
+    MarkedMove{"Castling", ItalianCastling, Move("e1", "g1"), {"e1", "g1"}, nullptr},
+    MarkedMove{"EnPassant", EnPassantReady, Move("e5", "d6"), {"e5", "d6"}, nullptr},
+    MarkedMove{"Check", FoolsMateReady, Move("d8", "h4"), {"d8", "h4"}, "e1"},
+    MarkedMove{"Promotion", PawnOnSeventh, Move("b7", "b8", QUILLON_QUEEN), {"b7", "b8"}, nullptr},
+    MarkedMove{"PromotionWithCheck", PawnOnSeventhKingOnH8, Move("b7", "b8", QUILLON_QUEEN), {"b7", "b8"}, "h8"},
+    MarkedMove{"PromotionToKnight", PawnOnSeventhKingOnH8, Move("b7", "b8", QUILLON_KNIGHT), {"b7", "b8"}, nullptr}),
+    ::testing::Values(0, 1, 2, 3), ::testing::Bool()), MarksRowName);
 // clang-format on
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <cstring>
 
 #include "BoardFrame.h"
+#include "BoardMarks.h"
 #include "Config.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
@@ -353,6 +355,133 @@ TEST_F(LookAndFeelTest, EscapeCancelsAndF1OpensTheHelp) {
   ASSERT_NE(platform::HelpWindow(), nullptr);
   EXPECT_EQ(platform::HelpWindow()->source().fragment(), "context-503");
   platform::HelpWindow()->close();
+}
+
+// "What just happened": three boxes on "feel", kept in a file of our own
+// beside the record, which stays byte for byte as it was.
+class BoardMarksOptions : public LookAndFeelTest {
+ protected:
+  void SetUp() override {
+    LookAndFeelTest::SetUp();
+    ASSERT_TRUE(m_dir.isValid());
+    SetConfigPath(m_dir.filePath(QStringLiteral("kavrin.cfg")));
+    LoadBoardMarks();
+  }
+  void TearDown() override {
+    SetConfigPath(QString());
+    BoardMarks() = {};
+    LookAndFeelTest::TearDown();
+  }
+  QTemporaryDir m_dir;
+};
+
+constexpr const char *MarkBoxes[] = {"LastMoveBox", "ShowCheckBox", "LegalMovesBox"};
+
+TEST_F(BoardMarksOptions, AreOffAtFirstAndKeptBetweenRunsOutsideTheRecord) {
+  EXPECT_EQ(BoardMarks(), TBoardMarks{});
+  const QByteArray record = ConfigBytes();
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              const QStringList captions = {"Show &last move", "Show &check", "Show legal &moves while dragging"};
+              auto *feel = Child<QWidget>(dialog, "feel");
+              ASSERT_NE(feel, nullptr);
+              // The page's own controls stay where they are; the new boxes lie on the
+              // page, wholly visible and clear of them.
+              const std::pair<const char *, QPoint> described[] = {{"RMBRadio", {9, 7}},
+                                                                   {"RadioSound", {185, 7}},
+                                                                   {"CheckBox3", {17, 144}},
+                                                                   {"LimDragBox", {17, 174}},
+                                                                   {"CheckBox1", {17, 204}}};
+              for (int i = 0; i < 3; ++i) {
+                auto *box = Child<QCheckBox>(dialog, MarkBoxes[i]);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->parentWidget(), feel);
+                // The longest caption is broken into two lines to fit beside the left column.
+                EXPECT_EQ(box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), captions[i]);
+                EXPECT_FALSE(box->isChecked());
+                EXPECT_TRUE(feel->rect().contains(box->geometry())) << MarkBoxes[i];
+                EXPECT_GE(box->width(), box->sizeHint().width()) << MarkBoxes[i];
+                for (const auto &[name, at] : described) {
+                  auto *control = Child<QWidget>(dialog, name);
+                  ASSERT_NE(control, nullptr);
+                  EXPECT_EQ(control->pos(), at) << name;
+                  EXPECT_FALSE(box->geometry().intersects(control->geometry())) << MarkBoxes[i] << " " << name;
+                }
+              }
+              for (const char *name : MarkBoxes) Click(Child<QCheckBox>(dialog, name));
+              SaveScreenshot(dialog, QStringLiteral("look-and-feel-feel-marks"));
+              Click(Child<QPushButton>(dialog, "OKBtn"));
+            }),
+            1);
+  EXPECT_EQ(ConfigBytes(), record);
+  EXPECT_EQ(sizeof(Config), 364u);
+  EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("kavrin-board.ini"))));
+  EXPECT_EQ(BoardMarks(), (TBoardMarks{true, true, true}));
+
+  // The next run reads them back.
+  BoardMarks() = {};
+  LoadBoardMarks();
+  EXPECT_EQ(BoardMarks(), (TBoardMarks{true, true, true}));
+
+  // Shown ticked; a change that is cancelled is not kept.
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              for (const char *name : MarkBoxes) EXPECT_TRUE(Child<QCheckBox>(dialog, name)->isChecked()) << name;
+              Click(Child<QCheckBox>(dialog, "ShowCheckBox"));
+              Click(Child<QPushButton>(dialog, "CancelBtn"));
+            }),
+            2);
+  LoadBoardMarks();
+  EXPECT_EQ(BoardMarks(), (TBoardMarks{true, true, true}));
+
+  // One turned off with OK is off in the next run.
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              Click(Child<QCheckBox>(dialog, "ShowCheckBox"));
+              Click(Child<QPushButton>(dialog, "OKBtn"));
+            }),
+            1);
+  LoadBoardMarks();
+  EXPECT_EQ(BoardMarks(), (TBoardMarks{true, false, true}));
+}
+
+TEST_F(BoardMarksOptions, ADamagedFileLeavesThemOff) {
+  QFile file(m_dir.filePath(QStringLiteral("kavrin-board.ini")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Board]\nShowLastMove=banana\nShowCheck=\x01\xff\nShowLegalMoves=true\n[Board\n=\n");
+  file.close();
+  LoadBoardMarks();
+  EXPECT_EQ(BoardMarks(), (TBoardMarks{false, false, true}));
+}
+
+TEST_F(BoardMarksOptions, ScreenshotsOfEachMarkOn) {
+  // For a person to look at: after 1. f3 e5 2. g4 Qh4#, and the queen lifted after 1. e4 e5.
+  const auto play = [](std::initializer_list<const char *> moves) {
+    NewGame();
+    for (const char *text : moves) {
+      MoveRecord move{};
+      move.fromFile = static_cast<uint8_t>(text[0] - 'a' + 1);
+      move.fromRank = static_cast<uint8_t>(text[1] - '0');
+      move.toFile = static_cast<uint8_t>(text[2] - 'a' + 1);
+      move.toRank = static_cast<uint8_t>(text[3] - '0');
+      ASSERT_EQ(SubmitMove(&move), QUILLON_OK) << text;
+    }
+  };
+  play({"f2f3", "e7e5", "g2g4", "d8h4"});
+  BoardMarks() = {true, false, false};
+  m_board->ReloadPosition();
+  EXPECT_TRUE(SaveScreenshot(m_frame, QStringLiteral("board-marks-last-move")));
+  BoardMarks() = {false, true, false};
+  m_board->repaint();
+  EXPECT_TRUE(SaveScreenshot(m_frame, QStringLiteral("board-marks-check")));
+  play({"e2e4", "e7e5"});
+  BoardMarks() = {false, false, true};
+  m_board->ReloadPosition();
+  const QPoint queen = m_board->SquareRect({4, 1}).center();
+  QTest::mousePress(m_board, Qt::LeftButton, {}, queen);
+  QTest::mouseMove(m_board, queen + QPoint(30, -70));
+  EXPECT_TRUE(SaveScreenshot(m_frame, QStringLiteral("board-marks-legal-moves")));
+  QTest::mouseRelease(m_board, Qt::LeftButton, {}, queen);
+  BoardMarks() = {true, true, true};
+  m_board->ReloadPosition();
+  EXPECT_TRUE(SaveScreenshot(m_frame, QStringLiteral("board-marks-all")));
 }
 
 }  // namespace

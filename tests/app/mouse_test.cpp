@@ -24,17 +24,18 @@
 #include <string>
 #include <vector>
 
+#include "BoardMarks.h"
 #include "Config.h"
 #include "Kavrin.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "app_support.h"
-#include "wait_support.h"
 #include "fen.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
 #include "quillon.h"
+#include "wait_support.h"
 
 namespace {
 
@@ -848,6 +849,84 @@ TEST_F(WindowMouse, AWholeGameAgainstTheEngine) {
   ExpectEngineCells(*board, "at the end");
   std::cout << "[ game     ] " << userMoves << " user moves, " << promotions << " promotions, "
             << window->findChild<QLabel *>("CheckL")->text().toStdString() << "\n";
+}
+
+// While a piece is in the hand, a dot on each square it may go to, with
+// "Show legal &moves while dragging" on; nothing with it off, and nothing left
+// once the piece is down.
+struct LiftedPiece {
+  const char *name;
+  std::function<void()> setUp;
+  const char *lifted;
+  std::vector<const char *> destinations;
+};
+
+void PrintTo(const LiftedPiece &row, std::ostream *out) { *out << row.name; }
+
+class DestinationDots : public BoardMouse, public ::testing::WithParamInterface<std::tuple<LiftedPiece, bool>> {
+ protected:
+  void TearDown() override {
+    BoardMarks() = {};
+    BoardMouse::TearDown();
+  }
+};
+
+TEST_P(DestinationDots, ShowWhereTheLiftedPieceMayGo) {
+  const auto &[row, on] = GetParam();
+  BoardMarks() = {true, true, on};
+  row.setUp();
+  board.ReloadPosition();
+  const QImage before = board.grab().toImage();
+  const QPoint origin = Centre(board, row.lifted);
+  Press(board, origin);
+  ASSERT_EQ(board.DraggedPiece().piece != 0, true);
+  // What the screen shows, as well as the picture behind it.
+  const QImage screen = board.grab().toImage();
+  for (uint8_t file = 1; file <= 8; ++file)
+    for (uint8_t rank = 1; rank <= 8; ++rank) {
+      const TSquare square{file, rank};
+      if (square == Sq(row.lifted)) continue;
+      const std::string name{char('a' + file - 1), char('0' + rank)};
+      const bool dot = on && std::any_of(row.destinations.begin(), row.destinations.end(),
+                                         [&](const char *to) { return Sq(to) == square; });
+      EXPECT_EQ((board.MarksOf(square) & TPaBoard::DestinationMark) != 0, dot) << name;
+      const QPoint centre = Centre(board, square);
+      EXPECT_EQ(screen.pixel(centre) != before.pixel(centre), dot) << name;
+      EXPECT_EQ(board.BoardPicture().pixel(centre), screen.pixel(centre)) << name;
+    }
+  // Put back: the board is as it was.
+  Release(board, origin);
+  EXPECT_EQ(board.grab().toImage(), before);
+}
+
+void StartPosition() { NewGame(); }
+void ItalianOpening() { PlayFromStart("e2e4 e7e5 g1f3 b8c6 f1c4 g8f6"); }
+void EnPassantOpen() { PlayFromStart("e2e4 a7a6 e4e5 d7d5"); }
+void PawnThatMayTake() { PlayFromStart("e2e4 d7d5"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, DestinationDots,
+    ::testing::Combine(::testing::Values(LiftedPiece{"Knight", StartPosition, "g1", {"f3", "h3"}},
+                                         LiftedPiece{"KingThatMayCastle", ItalianOpening, "e1", {"e2", "f1", "g1"}},
+                                         LiftedPiece{"PawnThatMayTakeEnPassant", EnPassantOpen, "e5", {"e6", "d6"}},
+                                         LiftedPiece{"PawnThatMayTake", PawnThatMayTake, "e4", {"e5", "d5"}}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<LiftedPiece, bool>> &row) {
+      return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) ? "On" : "Off");
+    });
+
+TEST_F(BoardMouse, NoDestinationDotsInSetupMode) {
+  BoardMarks() = {true, true, true};
+  board.SetSetupMode(true);
+  const QImage before = board.grab().toImage();
+  Press(board, Centre(board, "g1"));
+  ASSERT_NE(board.DraggedPiece().piece, 0);
+  EXPECT_EQ(board.MarksOf(Sq("f3")), TPaBoard::NoMark);
+  const QImage screen = board.grab().toImage();
+  EXPECT_EQ(screen.pixel(Centre(board, "f3")), before.pixel(Centre(board, "f3")));
+  Release(board, Centre(board, "g1"));
+  board.SetSetupMode(false);
+  BoardMarks() = {};
 }
 
 }  // namespace
