@@ -28,45 +28,38 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -R '^(WindowTest|SaveTest|Window|Session)[./]' -LE slow
 
+# Runs one fuzzer of the sanitizer build for 20 s over its corpus; a finding
+# lands in build/asan/fuzz-findings and fails the run with the fuzzer's log.
+fuzz() {
+  local fuzzer=$1 corpus=$2 max_len=$3 log=build/asan/$(basename "$1").log
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$fuzzer" -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len="$max_len" \
+    -artifact_prefix=build/asan/fuzz-findings/ -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    cat "$log"
+    exit 1
+  fi
+  tail -n 6 "$log"
+}
+mkdir -p build/asan/fuzz-findings
+
 echo "== libFuzzer on the piece-set reader (20 s)"
-# Seeded with the sets the release build made; new findings would land in build/asan/fuzz-findings.
-corpus=build/asan/pcs-corpus
-mkdir -p "$corpus" build/asan/fuzz-findings
-cp build/release/*.pcs "$corpus"/
-if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/asan/tests/app/pcs_fuzz -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len=131072 \
-  -artifact_prefix=build/asan/fuzz-findings/ -print_final_stats=1 "$corpus" >build/asan/fuzz.log 2>&1; then
-  cat build/asan/fuzz.log
-  exit 1
-fi
-tail -n 6 build/asan/fuzz.log
+# Seeded with the sets the release build made.
+mkdir -p build/asan/pcs-corpus
+cp build/release/*.pcs build/asan/pcs-corpus/
+fuzz build/asan/tests/app/pcs_fuzz build/asan/pcs-corpus 131072
 
 echo "== libFuzzer on the game-file and position readers (20 s)"
 # Seeded with game and position files the release build writes, and the shipped test suite.
-corpus=build/asan/chs-corpus
-mkdir -p "$corpus"
-build/release/tests/app/chs_seeds "$corpus"
-cp build/release/kavrin-suite.txt "$corpus"/
-if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/asan/tests/app/chs_fuzz -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
-  -artifact_prefix=build/asan/fuzz-findings/ -print_final_stats=1 "$corpus" >build/asan/chs-fuzz.log 2>&1; then
-  cat build/asan/chs-fuzz.log
-  exit 1
-fi
-tail -n 6 build/asan/chs-fuzz.log
+mkdir -p build/asan/chs-corpus
+build/release/tests/app/chs_seeds build/asan/chs-corpus
+cp build/release/kavrin-suite.txt build/asan/chs-corpus/
+fuzz build/asan/tests/app/chs_fuzz build/asan/chs-corpus 8192
 
 echo "== libFuzzer on the PGN and FEN readers (20 s)"
 # Seeded with games and positions the release build exports.
-corpus=build/asan/records-corpus
-mkdir -p "$corpus"
-build/release/tests/records/records_seeds "$corpus"
-if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/asan/tests/records/records_fuzz -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
-  -artifact_prefix=build/asan/fuzz-findings/ -print_final_stats=1 "$corpus" >build/asan/records-fuzz.log 2>&1; then
-  cat build/asan/records-fuzz.log
-  exit 1
-fi
-tail -n 6 build/asan/records-fuzz.log
+mkdir -p build/asan/records-corpus
+build/release/tests/records/records_seeds build/asan/records-corpus
+fuzz build/asan/tests/records/records_fuzz build/asan/records-corpus 8192
 
 echo "== ThreadSanitizer build (clang), threaded engine tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
