@@ -44,6 +44,9 @@ class UciEngine : public ChessEngine {
   // side's clock, plus the margin; after `stop` the margin) the engine fails.
   void go(const SearchLimits &limits) override;
   void stop() override;
+  // Stops the running search and drops one waiting to start; the running
+  // one's move still comes as `bestMove`.
+  void cancel();
   bool isSearching() const override { return m_state == State::Searching || m_state == State::Stopping; }
   SearchInfo info() const override { return m_info; }
 
@@ -89,6 +92,7 @@ class UciEngine : public ChessEngine {
   bool m_whiteToMove = true;
   SearchLimits m_limits;     // of the search running or waiting
   bool m_goPending = false;  // a search waits for the bestmove of the one it replaces
+  bool m_stopPending = false;  // and is to be stopped once it starts
   bool m_checkMoves = true;
   QSet<QString> m_legal;  // the moves the running search may answer
   SearchInfo m_info;
