@@ -707,8 +707,9 @@ void TKavrin::StartEngineThread(int64_t deadline) {
     for (const PlayedMove &played : GameMoves) moves.push_back(played.move);
     const int64_t allowance = std::clamp<int64_t>(deadline - platform::TickCount(), MinimumAllowance, INT32_MAX);
     Seat->Go(GameStart, moves,
-             deadline == NoDeadline ? engines::SearchLimits::Infinite()
-                                    : TEngineSeat::LimitsOf(Config, Clocks[0], Clocks[1], static_cast<int32_t>(allowance)));
+             deadline == NoDeadline
+                 ? engines::SearchLimits::Infinite()
+                 : TEngineSeat::LimitsOf(Config, Clocks[0], Clocks[1], static_cast<int32_t>(allowance)));
     return;
   }
   ThreadFinished = 0;

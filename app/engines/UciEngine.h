@@ -90,8 +90,8 @@ class UciEngine : public ChessEngine {
 
   QByteArray m_position;  // the game as the engine is told it
   bool m_whiteToMove = true;
-  SearchLimits m_limits;     // of the search running or waiting
-  bool m_goPending = false;  // a search waits for the bestmove of the one it replaces
+  SearchLimits m_limits;       // of the search running or waiting
+  bool m_goPending = false;    // a search waits for the bestmove of the one it replaces
   bool m_stopPending = false;  // and is to be stopped once it starts
   bool m_checkMoves = true;
   QSet<QString> m_legal;  // the moves the running search may answer
