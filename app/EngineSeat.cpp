@@ -94,7 +94,10 @@ void TEngineSeat::SetChoice(const engines::EngineChoice &choice, const engines::
   m_engine->start();
 }
 
-QString TEngineSeat::Name() const { return m_engine ? m_entry.name : QStringLiteral("Quillon"); }
+QString TEngineSeat::Name() const {
+  if (!m_engine) return QStringLiteral("Quillon");
+  return m_engine->idName().isEmpty() ? m_entry.name : m_engine->idName();
+}
 
 void TEngineSeat::Go(const pgn::Position &start, const std::vector<MoveRecord> &moves,
                      const engines::SearchLimits &limits) {

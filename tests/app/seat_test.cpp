@@ -137,16 +137,50 @@ TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
   };
   choose("Mine");
   ASSERT_TRUE(window->Seat->External());
-  EXPECT_EQ(window->Seat->Name(), "Mine");
   EXPECT_EQ(engines::LoadEngineChoice().chosen, "Mine") << "kept for the next run";
-  // It plays Black at once.
+  // It plays Black at once, and the game record names it as it names itself.
   Item("KavrinBlack2")->trigger();
   PlayAndWaitForAnswer("e2e4");
   EXPECT_EQ(Cell(0, 2), " e5");
+  EXPECT_TRUE(window->GamePgnText().contains("[Black \"Fake good\"]")) << window->GamePgnText().toStdString();
   choose("Quillon (built in)");
   EXPECT_FALSE(window->Seat->External());
   EXPECT_EQ(engines::LoadEngineChoice().chosen, "");
   EXPECT_EQ(Warnings(), "");
+}
+
+// A program chosen in the middle of a game does not inherit the built-in
+// engine's last score: its resignation offer, once declined, is asked again
+// after the person's move only while the built-in engine plays.
+TEST_F(SeatTest, AProgramChosenMidGameStartsWithoutTheBuiltInScore) {
+  QStringList asked;
+  const platform::MessageBoxHandler previous =
+      platform::SetMessageBoxHandler([&asked](const platform::MessageRequest &request) {
+        asked << request.caption;
+        return platform::MessageResult::No;
+      });
+  EngineChoice start;
+  start.added << Fake({"hang"}, "Mine");
+  window->Seat->SetChoice(start, {});
+  SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
+  ASSERT_EQ(asked, QStringList{"Kavrin gives up."}) << "the built-in engine offers, and the offer is declined";
+  WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    auto *list = Child<QListWidget>(dialog, "EngineList");
+    list->setCurrentItem(list->findItems("Mine", Qt::MatchExactly).value(0));
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Item("Engine1")->trigger();
+  ASSERT_TRUE(window->Seat->External());
+  asked.clear();
+  Drag({"e1e2"});
+  EXPECT_EQ(asked, QStringList{}) << "no offer the program did not make";
+  EXPECT_EQ(window->HalfMoveCount, 2) << "the game is kept";
+  window->StopThinking();
+  platform::SetMessageBoxHandler(previous);
 }
 
 // The game's real history and the time control, in the protocol's words.
