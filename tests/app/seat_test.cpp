@@ -255,7 +255,7 @@ TEST_P(SeatScoreTest, AnnouncesMatesAndOffersToResign) {
   ExpectInStep();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, SeatScoreTest,
+INSTANTIATE_TEST_SUITE_P(SeatScores, SeatScoreTest,
                          ::testing::Values(ScoreRow{"Level", "cp 0", "==", "", false},
                                            ScoreRow{"Pawn", "cp 100", "0.94", "", false},
                                            ScoreRow{"MateInThree", "mate 3", "Mate_3", " Mate in 2", false},
@@ -296,7 +296,7 @@ TEST_P(SeatFaultTest, TheBuiltInEngineTakesOverAndTheGameIsKept) {
   ExpectInStep();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SeatFaultTest,
+INSTANTIATE_TEST_SUITE_P(SeatFaults, SeatFaultTest,
                          ::testing::Values(FaultRow{"DoesNotStart", {}, "does not start"},
                                            FaultRow{"NeverSaysUciok", {"silent"}, "did not answer \"uci\""},
                                            FaultRow{"CrashesMidGame", {"crash"}, "crashed"},
