@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <ostream>
 #include <vector>
 
 #include "EngineSeat.h"
@@ -65,6 +66,9 @@ std::vector<MoveRecord> LegalMoves() {
 }
 
 }  // namespace
+
+// Texts as text in the test's messages.
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 // The window with its engine settings in a folder of its own, so that a
 // choice made here reaches no other test.
@@ -232,6 +236,8 @@ struct ScoreRow {
   bool offers;
 };
 
+void PrintTo(const ScoreRow &row, std::ostream *out) { *out << row.name; }
+
 class SeatScoreTest : public SeatTest, public ::testing::WithParamInterface<ScoreRow> {};
 
 TEST_P(SeatScoreTest, AnnouncesMatesAndOffersToResign) {
@@ -272,6 +278,8 @@ struct FaultRow {
   const char *says;       // part of the message
 };
 
+void PrintTo(const FaultRow &row, std::ostream *out) { *out << row.name; }
+
 class SeatFaultTest : public SeatTest, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(SeatFaultTest, TheBuiltInEngineTakesOverAndTheGameIsKept) {
@@ -307,6 +315,8 @@ INSTANTIATE_TEST_SUITE_P(SeatFaults, SeatFaultTest,
 // A flood of info and lines longer than any of the protocol are read safely:
 // no fault, and the move is played.
 TEST_F(SeatTest, FloodsAndLongLinesAreNoFault) {
+  // Time enough to read it all, also in a sanitizer build.
+  Config.MoveSeconds = 20;
   for (const char *mode : {"flood", "long"}) {
     Choose(Fake({mode, "e7e5"}));
     Item("KavrinBlack2")->trigger();
