@@ -43,6 +43,8 @@ class UciEngine : public ChessEngine {
   // its move dropped. Without a `bestmove` in time (the move's time, or the
   // side's clock, plus the margin; after `stop` the margin) the engine fails.
   void go(const SearchLimits &limits) override;
+  // Also reaches a search still waiting for the one before it: that one is
+  // stopped as soon as it starts.
   void stop() override;
   // Stops the running search and drops one waiting to start; the running
   // one's move still comes as `bestMove`.
