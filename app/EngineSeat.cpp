@@ -211,7 +211,10 @@ QString TEngineSeat::LineText(int limit) const {
 QString TEngineSeat::CurrentText() const {
   const engines::SearchInfo info = Info();
   if (info.depth <= 0) return {};
-  const std::optional<MoveRecord> record = RecordIn(m_root, info.currentMove);
+  // Engines name the root move they search only now and then (Stockfish after
+  // some seconds); until they do, the best line's first move stands for it.
+  const QString move = info.currentMove.isEmpty() && !info.line.isEmpty() ? info.line.first() : info.currentMove;
+  const std::optional<MoveRecord> record = RecordIn(m_root, move);
   return QString::number(info.depth) + ':' + (record ? Notation(*record) : QString());
 }
 

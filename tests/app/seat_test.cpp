@@ -384,7 +384,8 @@ TEST_F(SeatTest, StockfishAnalysesEveryNewPosition) {
   }
   const QString first = Text("LHint").left(Text("LHint").indexOf(' ', 1));
   EXPECT_TRUE(texts.contains(first)) << Text("LHint").toStdString();
-  EXPECT_TRUE(QRegularExpression("^\\d+:").match(Text("CurLabel")).hasMatch()) << Text("CurLabel").toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d+:.+").match(Text("CurLabel")).hasMatch()) << Text("CurLabel").toStdString();
+  EXPECT_TRUE(SaveScreenshot(*window, QStringLiteral("window-stockfish-analysis")));
   // Restarted after a move, a take-back and a replay.
   int started = window->SearchesStarted;
   Drag({"e2e4"});
