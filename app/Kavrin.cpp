@@ -35,6 +35,7 @@
 #include "BoardFrame.h"
 #include "Color.h"
 #include "Config.h"
+#include "EngineSeat.h"
 #include "GameFile.h"
 #include "GameRecords.h"
 #include "MyPanelBoard.h"
@@ -42,6 +43,7 @@
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "TimeCtrl.h"
+#include "engines/EngineDlg.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -275,6 +277,12 @@ void TKavrin::FormCreate() {
   setCentralWidget(central);
 
   BuildMenus();
+
+  Seat = new TEngineSeat(this);
+  connect(Seat, &TEngineSeat::moved, this, &TKavrin::EngineMoved);
+  connect(Seat, &TEngineSeat::failed, this, &TKavrin::EngineFailed);
+  const engines::EngineChoice engineChoice = engines::LoadEngineChoice();
+  Seat->SetChoice(engineChoice, TEngineSeat::EntryOf(engineChoice));
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -540,6 +548,7 @@ void TKavrin::BuildMenus() {
     PlayersGroup->addAction(menuItem);
     PopupGroup->addAction(popupItem);
   }
+  connect(item(playersMenu, "Engine1", "&Engine..."), &QAction::triggered, this, &TKavrin::Engine1Click);
 
   QMenu *moveMenu = MainMenu1->addMenu("&Move");
   Forcemove1 = item(moveMenu, "Forcemove1", "&Think", QKeySequence(Qt::Key_Space));
@@ -690,8 +699,20 @@ void TKavrin::StartEngineThread(int64_t deadline) {
   StopThinking();
   HaveFoundMove = false;
   Deadline = deadline;
-  ThreadFinished = 0;
   ++SearchesStarted;
+  if (Seat->External()) {
+    // The program is told the game's real history and the time control; its
+    // move comes back as a signal, and the deadline only asks for it sooner.
+    std::vector<MoveRecord> moves;
+    for (const PlayedMove &played : GameMoves) moves.push_back(played.move);
+    const int64_t allowance = std::clamp<int64_t>(deadline - platform::TickCount(), MinimumAllowance, INT32_MAX);
+    Seat->Go(GameStart, moves,
+             deadline == NoDeadline
+                 ? engines::SearchLimits::Infinite()
+                 : TEngineSeat::LimitsOf(Config, Clocks[0], Clocks[1], static_cast<int32_t>(allowance)));
+    return;
+  }
+  ThreadFinished = 0;
   // Detached: the window watches ThreadFinished, and StopThinking waits for it.
   std::thread([] {
     const int running = ++SearchThreadsRunning;
@@ -747,6 +768,10 @@ void TKavrin::NextTurn() {
 
 void TKavrin::AppIdle() {
   if (Deadline == 0) return;
+  if (Seat->External()) {
+    if (Deadline != NoDeadline && platform::TickCount() >= Deadline) Seat->Stop();
+    return;
+  }
   if (ThreadFinished == 0) {
     if (platform::TickCount() >= Deadline) AbortSearch();
     return;
@@ -817,6 +842,7 @@ void TKavrin::StopThinking() {
   // A search that has ended but whose move the idle pass has not yet played
   // is over as well: its move is never played.
   Deadline = 0;
+  if (Seat) Seat->Cancel();
   if (ThreadFinished == 1) return;
   if (AbortSearch() != QUILLON_OK && AbortSearch() != QUILLON_OK && ThreadFinished == 0)
     platform::ShowMessageBox("Engine error #04", "no info", platform::MessageButtons::Ok);
@@ -866,6 +892,7 @@ void TKavrin::ResetGame(bool keepMoveList) {
   StopThinking();
   if (!keepMoveList) HalfMoveCount = 0;
   LastShownValue = 12000;
+  Seat->Forget();
   for (int side = 0; side < 2; ++side) {
     Clocks[side].Clear();
     ClockLabels[side]->setText("0:0");
@@ -901,6 +928,7 @@ void TKavrin::ClearMoveList() {
   for (int column = 0; column < 3; ++column) StringGrid1->setItem(0, column, new QTableWidgetItem);
   // The moves before belong to another position: nothing of them is taken back or replayed.
   GameStart = records::EnginePosition();
+  Seat->Forget();
   GameMoves.clear();
   RedoGroups.clear();
   UpdateUndoRedo();
@@ -942,6 +970,7 @@ void TKavrin::Undo1Click() {
   if (length == 0) return;
   StopThinking();
   HaveFoundMove = false;
+  Seat->Forget();
   RedoGroups.emplace_back(GameMoves.end() - static_cast<std::ptrdiff_t>(length), GameMoves.end());
   for (size_t taken = 0; taken < length; ++taken) {
     RetractMove();
@@ -1020,12 +1049,72 @@ void TKavrin::Forcemove1Click() {
 
 void TKavrin::PlayFoundMove() {
   HaveFoundMove = false;
+  if (Seat->External()) {
+    // The built-in engine did not search: the program's move goes in as a person's would.
+    const uint8_t mover = GetPlayer();
+    if (SubmitMove(&FoundMove) != QUILLON_OK || GetPlayer() == mover) return;
+    Seat->MovePlayed();
+    ComputerMoved();
+    return;
+  }
   // Nothing was played or searched since, so the engine's best move is this one;
   // should the engine keep no best move at this point, the window submits it.
   ForceMove();
   if (GetPlayer() == TurnSide) SubmitMove(&FoundMove);
   if (GetPlayer() == TurnSide) return;
   ComputerMoved();
+}
+
+void TKavrin::EngineMoved(const QString &move) {
+  if (Deadline == 0) return;
+  const bool keep = Deadline == NoDeadline;
+  Deadline = 0;
+  MoveRecord record{};
+  const bool legal = TEngineSeat::LegalRecord(move, record);
+  if (keep) {
+    // As after a search without deadline that ended by itself: Space plays it.
+    HaveFoundMove = legal;
+    FoundMove = record;
+    return;
+  }
+  const uint8_t mover = GetPlayer();
+  if (!legal || SubmitMove(&record) != QUILLON_OK || GetPlayer() == mover) return;
+  Seat->MovePlayed();
+  ComputerMoved();
+}
+
+void TKavrin::EngineFailed(const QString &message) {
+  // Nothing of the game was touched: the built-in engine takes the program's
+  // place and goes on from the position as it stands.
+  const bool searched = Deadline != 0;
+  Deadline = 0;
+  HaveFoundMove = false;
+  platform::ShowMessageBox(message, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  if (searched) ResumeTurn();
+}
+
+void TKavrin::Engine1Click() {
+  engines::EngineDlg dialog(Seat->Choice(), this);
+  dialog.setObjectName("EngineDlg");
+  if (dialog.exec() != QDialog::Accepted) return;
+  const engines::EngineChoice choice = dialog.choice();
+  if (!engines::SaveEngineChoice(choice))
+    platform::ShowMessageBox("The engine choice could not be saved.", "Kavrin", platform::MessageButtons::Ok,
+                             platform::MessageIcon::Warning);
+  const engines::EngineEntry entry = dialog.chosenEntry();
+  const bool wasExternal = Seat->External();
+  StopThinking();
+  HaveFoundMove = false;
+  Seat->SetChoice(choice, entry);
+  // The built-in engine's last score is its own: a program taking over must
+  // not inherit its mate announcement or resignation offer. Taking the last
+  // move back and playing it again clears it and keeps the game as it is.
+  if (Seat->External() && !wasExternal && !GameMoves.empty()) {
+    RetractMove();
+    SubmitMove(&GameMoves.back().move);
+  }
+  Seat->Forget();
+  ResumeTurn();
 }
 
 void TKavrin::Reversed1Click() {
@@ -1286,8 +1375,8 @@ QByteArray TKavrin::GamePgnText() {
   const QString person = records::PersonName();
   const bool engineWhite = GameMode == ModeKavrinWhite || GameMode == ModeDemo;
   const bool engineBlack = GameMode == ModeKavrinBlack || GameMode == ModeDemo;
-  game.white = engineWhite ? QStringLiteral("Quillon") : person;
-  game.black = engineBlack ? QStringLiteral("Quillon") : person;
+  game.white = engineWhite ? Seat->Name() : person;
+  game.black = engineBlack ? Seat->Name() : person;
   if (GameOver && LastStatus == 4)  // the side to move resigned
     game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
   else if (GameOver)
@@ -1436,6 +1525,7 @@ void TKavrin::ShowGameStatus() {
   // 1-2.
   int32_t mateIn = 0;
   LastStatus = GetChessStatus(&mateIn);
+  if (Seat->External()) Seat->AdjustStatus(LastStatus, mateIn);
   QString checkText;
   QString overText;
   bool over = true;
@@ -1515,6 +1605,20 @@ void TKavrin::UpdateReadouts(bool reset) {
   const uint8_t side = searching ? TurnSide : GetPlayer();
   ClockLabels[side]->setText(ClockText(Clocks[side].GetCurTicks()));
   // 2-3.
+  if (Seat->External()) {
+    // The program's info, in the same texts.
+    if (GameOver) return;
+    const int32_t engineNodes = Seat->Nodes();
+    LHint->setText(Seat->LineText(200));
+    const QString current = Seat->CurrentText();
+    if (!current.isEmpty()) CurLabel->setText(current);
+    if (Seat->HasValue() && Seat->Value() != LastShownValue) {
+      LastShownValue = Seat->Value();
+      LValue->setText(ValueText(LastShownValue, engineNodes));
+    }
+    LNodes->setText(NodesText(engineNodes, Deadline != 0));
+    return;
+  }
   const int32_t nodes = GetNodes();
   if (GameOver) return;
   // 4. The best line, as much of it as fits 200 characters.

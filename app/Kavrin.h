@@ -28,6 +28,7 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class TBoardFrame;
+class TEngineSeat;
 class TPaBoard;
 
 enum GameModes : uint8_t {
@@ -113,6 +114,8 @@ class TKavrin : public QMainWindow {
   // in, and forward again one Undo's worth at a time.
   void Undo1Click();
   void Redo1Click();
+  // Players → Engine: which engine plays and analyses.
+  void Engine1Click();
 
   uint8_t GameMode = ModeTwoPlayers;
   uint8_t TurnSide = 0;
@@ -143,6 +146,8 @@ class TKavrin : public QMainWindow {
 
   TPaBoard *Board = nullptr;
   TBoardFrame *Frame = nullptr;
+  // The engine that thinks: the built-in one or a UCI program.
+  TEngineSeat *Seat = nullptr;
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -174,6 +179,9 @@ class TKavrin : public QMainWindow {
   void ClearMoveList();
   void ShowSideToMove();
   void PlayFoundMove();
+  // The UCI program's answer, and its failure.
+  void EngineMoved(const QString &move);
+  void EngineFailed(const QString &message);
   // The half-moves one Undo takes back now; 0 when it has nothing to do.
   size_t UndoLength() const;
   void UpdateUndoRedo();

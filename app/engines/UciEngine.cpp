@@ -65,6 +65,7 @@ void UciEngine::setGame(const QString &fen, const QStringList &moves) {
 void UciEngine::go(const SearchLimits &limits) {
   if (!isReady()) return;
   m_limits = limits;
+  m_stopPending = false;
   if (isSearching()) {
     // The new search starts once the engine has given up the old one.
     m_goPending = true;
@@ -106,9 +107,24 @@ void UciEngine::startSearch() {
     m_timer.start(static_cast<int>(std::min<qint64>(std::max<qint64>(0, allowed) + m_marginMs, INT_MAX / 2)));
   else
     m_timer.stop();
+  if (m_stopPending) {
+    m_stopPending = false;
+    stop();
+  }
+}
+
+void UciEngine::cancel() {
+  m_goPending = false;
+  m_stopPending = false;
+  stop();
 }
 
 void UciEngine::stop() {
+  // A search waiting for the one before it is stopped as soon as it starts.
+  if (m_goPending) {
+    m_stopPending = true;
+    return;
+  }
   if (m_state != State::Searching) return;
   send("stop");
   m_state = State::Stopping;

@@ -43,7 +43,12 @@ class UciEngine : public ChessEngine {
   // its move dropped. Without a `bestmove` in time (the move's time, or the
   // side's clock, plus the margin; after `stop` the margin) the engine fails.
   void go(const SearchLimits &limits) override;
+  // Also reaches a search still waiting for the one before it: that one is
+  // stopped as soon as it starts.
   void stop() override;
+  // Stops the running search and drops one waiting to start; the running
+  // one's move still comes as `bestMove`.
+  void cancel();
   bool isSearching() const override { return m_state == State::Searching || m_state == State::Stopping; }
   SearchInfo info() const override { return m_info; }
 
@@ -87,8 +92,9 @@ class UciEngine : public ChessEngine {
 
   QByteArray m_position;  // the game as the engine is told it
   bool m_whiteToMove = true;
-  SearchLimits m_limits;     // of the search running or waiting
-  bool m_goPending = false;  // a search waits for the bestmove of the one it replaces
+  SearchLimits m_limits;       // of the search running or waiting
+  bool m_goPending = false;    // a search waits for the bestmove of the one it replaces
+  bool m_stopPending = false;  // and is to be stopped once it starts
   bool m_checkMoves = true;
   QSet<QString> m_legal;  // the moves the running search may answer
   SearchInfo m_info;

@@ -457,6 +457,30 @@ TEST_F(StockfishTest, AnalysesUntilToldToStop) {
   EXPECT_EQ(heard.moves.size(), 1);
 }
 
+// A search asked for while the one before it is still ending: stopped at
+// once it starts when `stop` came in between, dropped by `cancel`.
+TEST_F(StockfishTest, AStopOrCancelReachesTheSearchWaitingToStart) {
+  const auto engine = Start(EngineSettings{});
+  Listener heard(*engine);
+  engine->setGame({}, {});
+  engine->go(SearchLimits::Infinite());
+  engine->go(SearchLimits::Infinite());  // waits for the first one's bestmove
+  engine->stop();
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000)) << "the waiting search was stopped too";
+  EXPECT_EQ(heard.moves.size(), 1);
+  EXPECT_FALSE(engine->isSearching());
+
+  heard.moves.clear();
+  engine->go(SearchLimits::Infinite());
+  engine->go(SearchLimits::Infinite());
+  engine->cancel();
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000));
+  QTest::qWait(300);
+  EXPECT_EQ(heard.moves.size(), 1) << "only the running search answers";
+  EXPECT_FALSE(engine->isSearching()) << "the waiting one never starts";
+  EXPECT_TRUE(heard.failures.isEmpty());
+}
+
 // ---- Discovery and the kept choice ----
 
 // A folder of programs named like the packages' engines.

@@ -1,6 +1,7 @@
 // A UCI engine that misbehaves on purpose, for the client's tests. The first
 // argument names the behaviour; the moves it answers are given, not found.
-//   good MOVE     answers the handshake and every go with MOVE
+//   good MOVE [SCORE]  answers the handshake and every go with MOVE, its
+//                 last info giving SCORE ("cp -1000", "mate 3") when given
 //   silent        never says uciok
 //   nosync        says uciok but never readyok
 //   crash         aborts when told to go
@@ -69,6 +70,7 @@ int main(int argc, char **argv) {
       Say("info depth 7 seldepth 9 multipv 1 score cp 25 nodes 1234 nps 1000 time 5 currmove " + move + " pv " + move +
           " e7e5");
       Say("info depth 7 multipv 2 score cp -50 pv d2d4 d7d5");
+      if (argc > 3) Say("info depth 8 score " + std::string(argv[3]) + " pv " + move);
       Say("bestmove " + move);
     }
   }

@@ -406,6 +406,7 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
       {"Demo2", "&Demo", "Alt+D", true, true},
       {"Twoplayers2", "&Two players", "Esc", true, true},
       {"Analysis2", "&Analysis", "", true, true},
+      {"Engine1", "&Engine...", "", false, true},
       {"KavrinBlack1", "Kavrin &Black", "", true, true},
       {"KavrinBlack", "Kavrin &White", "", true, true},
       {"Demo1", "&Demo", "", true, true},
@@ -443,6 +444,11 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
   };
   EXPECT_EQ(titles(window->findChild<QMenuBar *>("MainMenu1")), "&Game|&Players|&Move|&Board|&Options|&Help");
   EXPECT_EQ(titles(window->findChild<QMenuBar *>("MainMenu2")), "&Setup|&Edit|&Help");
+  // The engine's dialog comes after the modes.
+  QStringList players;
+  for (QAction *action : window->findChild<QMenuBar *>("MainMenu1")->actions()[1]->menu()->actions())
+    players << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+  EXPECT_EQ(players.join('|'), "KavrinBlack2|KavrinWhite1|Demo2|Twoplayers2|-|Analysis2|Engine1");
   // One mode checked, in both menus, whichever way it was chosen.
   struct Choice {
     const char *item, *menuItem, *popupItem;

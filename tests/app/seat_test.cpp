@@ -1,0 +1,458 @@
+// Another engine in the window's seat, driven as a person drives the window:
+// Debian's Stockfish playing, analysing and forced by Space, and the fake
+// engine misbehaving on purpose, each fault leaving the game as it was with
+// the built-in engine taking over.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <ostream>
+#include <vector>
+
+#include "EngineSeat.h"
+#include "dialog_support.h"
+#include "engines/EngineDlg.h"
+#include "engines/Uci.h"
+#include "window_support.h"
+
+using namespace window;
+using engines::EngineChoice;
+using engines::EngineEntry;
+using engines::EngineSettings;
+
+namespace {
+
+const QString FakeEngine = QStringLiteral(KAVRIN_FAKE_UCI);
+
+EngineEntry Fake(const QStringList &arguments, const QString &name = QStringLiteral("Trouble")) {
+  return {name, engines::JoinCommand(QStringList{FakeEngine} + arguments), {}, true};
+}
+
+QString Stockfish() {
+  return QStandardPaths::findExecutable(QStringLiteral("stockfish"), engines::EngineSearchFolders());
+}
+
+// Ticks while the event loop runs and keeps the longest pause between ticks.
+class Heartbeat {
+ public:
+  Heartbeat() {
+    m_clock.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    m_timer.start(20);
+  }
+  qint64 longestPause() const { return m_longest; }
+
+ private:
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_longest = 0;
+};
+
+std::vector<MoveRecord> LegalMoves() {
+  std::vector<MoveRecord> moves(450);
+  const MoveRecord any{};
+  GetValidMoves(&any, moves.data(), 449);
+  std::vector<MoveRecord> legal;
+  for (const MoveRecord &move : moves) {
+    if (move.piece == 0) break;
+    legal.push_back(move);
+  }
+  return legal;
+}
+
+}  // namespace
+
+// Texts as text in the test's messages.
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+// The window with its engine settings in a folder of its own, so that a
+// choice made here reaches no other test.
+class SeatTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetConfigPath(folder.filePath("kavrin.cfg"));
+    qputenv("KAVRIN_FAKE_LOG", QFile::encodeName(folder.filePath("fake.log")));
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    qunsetenv("KAVRIN_FAKE_LOG");
+  }
+  void Choose(const EngineEntry &entry, const EngineSettings &settings = {}) {
+    EngineChoice choice;
+    choice.added << entry;
+    choice.chosen = entry.name;
+    choice.settings = settings;
+    // A program that cannot start fails at once, and the seat is the built-in engine's again.
+    window->Seat->SetChoice(choice, entry);
+  }
+  void ChooseStockfish() {
+    if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
+    Choose({"stockfish", engines::JoinCommand({Stockfish()}), {}, false}, EngineSettings{true, 1350, 1, 16});
+  }
+  QStringList Told() {
+    QFile file(folder.filePath("fake.log"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  // The person's move with the mouse, then the engine's answer.
+  void PlayAndWaitForAnswer(const char *move, int waitMs = 10000) {
+    Drag({move});
+    const int after = window->HalfMoveCount;
+    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount > after || window->GameOver; }, waitMs))
+        << "no answer to " << move;
+  }
+  QString Warnings() {
+    QStringList texts;
+    for (const platform::MessageRequest &request : messages.seen)
+      if (request.icon == platform::MessageIcon::Warning) texts << request.text;
+    return texts.join('|');
+  }
+  // What the window shows agrees with the built-in engine's game.
+  void ExpectInStep() {
+    EXPECT_EQ(BoardDifference(*board), "");
+    EXPECT_EQ(window->HalfMoveCount, static_cast<int>(window->GameMoves.size()));
+    EXPECT_EQ(window->TurnSide, GetPlayer());
+  }
+
+  QTemporaryDir folder;
+};
+
+TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
+  EngineChoice start;
+  start.added << Fake({"good", "e7e5"}, "Mine");
+  window->Seat->SetChoice(start, {});
+  ASSERT_FALSE(window->Seat->External());
+  const auto choose = [&](const QString &caption) {
+    WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+      auto *list = Child<QListWidget>(dialog, "EngineList");
+      const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
+      ASSERT_EQ(rows.size(), 1) << caption.toStdString();
+      list->setCurrentItem(rows.first());
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    Item("Engine1")->trigger();
+  };
+  choose("Mine");
+  ASSERT_TRUE(window->Seat->External());
+  EXPECT_EQ(engines::LoadEngineChoice().chosen, "Mine") << "kept for the next run";
+  // It plays Black at once, and the game record names it as it names itself.
+  Item("KavrinBlack2")->trigger();
+  PlayAndWaitForAnswer("e2e4");
+  EXPECT_EQ(Cell(0, 2), " e5");
+  EXPECT_TRUE(window->GamePgnText().contains("[Black \"Fake good\"]")) << window->GamePgnText().toStdString();
+  choose("Quillon (built in)");
+  EXPECT_FALSE(window->Seat->External());
+  EXPECT_EQ(engines::LoadEngineChoice().chosen, "");
+  EXPECT_EQ(Warnings(), "");
+}
+
+// A program chosen in the middle of a game does not inherit the built-in
+// engine's last score: its resignation offer, once declined, is asked again
+// after the person's move only while the built-in engine plays.
+TEST_F(SeatTest, AProgramChosenMidGameStartsWithoutTheBuiltInScore) {
+  QStringList asked;
+  const platform::MessageBoxHandler previous =
+      platform::SetMessageBoxHandler([&asked](const platform::MessageRequest &request) {
+        asked << request.caption;
+        return platform::MessageResult::No;
+      });
+  EngineChoice start;
+  start.added << Fake({"hang"}, "Mine");
+  window->Seat->SetChoice(start, {});
+  SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
+  ASSERT_EQ(asked, QStringList{"Kavrin gives up."}) << "the built-in engine offers, and the offer is declined";
+  WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    auto *list = Child<QListWidget>(dialog, "EngineList");
+    list->setCurrentItem(list->findItems("Mine", Qt::MatchExactly).value(0));
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Item("Engine1")->trigger();
+  ASSERT_TRUE(window->Seat->External());
+  asked.clear();
+  Drag({"e1e2"});
+  EXPECT_EQ(asked, QStringList{}) << "no offer the program did not make";
+  EXPECT_EQ(window->HalfMoveCount, 2) << "the game is kept";
+  window->StopThinking();
+  platform::SetMessageBoxHandler(previous);
+}
+
+// The game's real history and the time control, in the protocol's words.
+TEST_F(SeatTest, TheProgramIsToldTheGameAndTheTimeControl) {
+  Choose(Fake({"good", "e7e5"}));
+  ASSERT_TRUE(window->Seat->External());
+  struct Row {
+    uint8_t kind;
+    int32_t value;
+    const char *go;  // the start of the go command
+  } rows[] = {{MoveTime, 0, "go movetime "},
+              {GameTime, 5, "go wtime "},
+              {MovesInMinutes, 40, "go wtime "},
+              {MaxDepth, 6, "go depth 6"},
+              {MatchOpponent, 0, "go movetime "}};
+  Item("KavrinBlack2")->trigger();
+  for (const Row &row : rows) {
+    Config.TimeControlKind = row.kind;
+    if (row.kind == GameTime) Config.GameMinutes = row.value;
+    if (row.kind == MovesInMinutes) Config.ControlMinutes = 10, Config.ControlMoves = row.value;
+    if (row.kind == MaxDepth) Config.MaxDepthPlies = static_cast<uint16_t>(row.value);
+    Item("NewGame1")->trigger();
+    const qsizetype before = Told().size();
+    PlayAndWaitForAnswer("d2d4");
+    const QStringList told = Told();
+    ASSERT_GE(told.size(), before + 2) << row.go;
+    EXPECT_EQ(told[told.size() - 2], "position startpos moves d2d4") << row.go;
+    EXPECT_TRUE(told.last().startsWith(row.go)) << told.last().toStdString();
+    if (row.kind == MovesInMinutes) {
+      EXPECT_TRUE(told.last().endsWith(" movestogo 40")) << told.last().toStdString();
+    }
+  }
+  // From a set-up position the FEN comes first, then the moves since.
+  Config.TimeControlKind = MoveTime;
+  Choose(Fake({"good", "e8d8"}));
+  SetFen("4k3/8/8/8/8/8/4P3/4K3 w");
+  window->ResetGame();
+  PlayAndWaitForAnswer("e2e4");
+  const QStringList told = Told();
+  ASSERT_GE(told.size(), 2);
+  EXPECT_EQ(told[told.size() - 2], "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4");
+  ExpectInStep();
+}
+
+// The program's score gives the read-out and, once its move is played, the
+// game status's words, as the built-in engine's value does.
+struct ScoreRow {
+  const char *name, *score, *value, *check;
+  bool offers;
+};
+
+void PrintTo(const ScoreRow &row, std::ostream *out) { *out << row.name; }
+
+class SeatScoreTest : public SeatTest, public ::testing::WithParamInterface<ScoreRow> {};
+
+TEST_P(SeatScoreTest, AnnouncesMatesAndOffersToResign) {
+  const ScoreRow &row = GetParam();
+  Choose(Fake({"good", "e7e5", row.score}));
+  Item("KavrinBlack2")->trigger();
+  PlayAndWaitForAnswer("e2e4");
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  EXPECT_EQ(Text("LValue"), row.value);
+  EXPECT_EQ(Text("CheckL"), row.check);
+  const bool asked = !messages.seen.empty() && messages.seen.front().caption == "Kavrin gives up.";
+  EXPECT_EQ(asked, row.offers);
+  if (row.offers) {
+    // Accepted: the move is taken back and the engine's side has resigned.
+    EXPECT_TRUE(window->GameOver);
+    EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
+    EXPECT_EQ(window->HalfMoveCount, 1);
+  } else {
+    EXPECT_EQ(Cell(0, 2), " e5");
+  }
+  ExpectInStep();
+}
+
+INSTANTIATE_TEST_SUITE_P(SeatScores, SeatScoreTest,
+                         ::testing::Values(ScoreRow{"Level", "cp 0", "==", "", false},
+                                           ScoreRow{"Pawn", "cp 100", "0.94", "", false},
+                                           ScoreRow{"MateInThree", "mate 3", "Mate_3", " Mate in 2", false},
+                                           ScoreRow{"Mated", "mate -3", "-Mate_3", "", false},
+                                           ScoreRow{"NinePawnsDown", "cp -910", "", "Game Over.", true},
+                                           ScoreRow{"NotQuiteNine", "cp -900", "-8.44", "", false}),
+                         [](const ::testing::TestParamInfo<ScoreRow> &row) { return std::string(row.param.name); });
+
+// ---- Faults: a message naming the engine, the game kept, the built-in engine on ----
+
+struct FaultRow {
+  const char *name;
+  QStringList arguments;  // of the fake engine; empty: a program that does not exist
+  const char *says;       // part of the message
+};
+
+void PrintTo(const FaultRow &row, std::ostream *out) { *out << row.name; }
+
+class SeatFaultTest : public SeatTest, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(SeatFaultTest, TheBuiltInEngineTakesOverAndTheGameIsKept) {
+  const FaultRow &row = GetParam();
+  const EngineEntry entry = row.arguments.isEmpty()
+                                ? EngineEntry{"Trouble", QDir::temp().filePath("no-such-engine-here"), {}, true}
+                                : Fake(row.arguments);
+  Item("KavrinBlack2")->trigger();
+  Choose(entry);
+  const Heartbeat heartbeat;
+  Drag({"e2e4"});
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 15000)) << "the built-in engine answers";
+  EXPECT_EQ(Warnings().count("Trouble"), 1) << Warnings().toStdString();
+  EXPECT_TRUE(Warnings().contains(row.says)) << Warnings().toStdString();
+  EXPECT_FALSE(window->Seat->External());
+  EXPECT_EQ(Cell(0, 1), " e4") << "the person's move is kept";
+  EXPECT_LT(heartbeat.longestPause(), 1000) << "nothing held up the window";
+  ExpectInStep();
+  // And the game goes on with the built-in engine.
+  PlayAndWaitForAnswer("d2d4");
+  EXPECT_EQ(window->HalfMoveCount, 4);
+  ExpectInStep();
+}
+
+INSTANTIATE_TEST_SUITE_P(SeatFaults, SeatFaultTest,
+                         ::testing::Values(FaultRow{"DoesNotStart", {}, "does not start"},
+                                           FaultRow{"NeverSaysUciok", {"silent"}, "did not answer \"uci\""},
+                                           FaultRow{"CrashesMidGame", {"crash"}, "crashed"},
+                                           FaultRow{"Hangs", {"hang"}, "gave no move in its time"},
+                                           FaultRow{"PlaysAnIllegalMove", {"illegal"}, "illegal move: e2e5"}),
+                         [](const ::testing::TestParamInfo<FaultRow> &row) { return std::string(row.param.name); });
+
+// A flood of info and lines longer than any of the protocol are read safely:
+// no fault, and the move is played.
+TEST_F(SeatTest, FloodsAndLongLinesAreNoFault) {
+  // Time enough to read it all, also in a sanitizer build.
+  Config.MoveSeconds = 20;
+  for (const char *mode : {"flood", "long"}) {
+    Choose(Fake({mode, "e7e5"}));
+    Item("KavrinBlack2")->trigger();
+    Item("NewGame1")->trigger();
+    const Heartbeat heartbeat;
+    PlayAndWaitForAnswer("e2e4", 20000);
+    EXPECT_EQ(Cell(0, 2), " e5") << mode;
+    EXPECT_EQ(Warnings(), "") << mode;
+    EXPECT_TRUE(window->Seat->External()) << mode;
+    EXPECT_LT(heartbeat.longestPause(), 1000) << mode;
+    ExpectInStep();
+  }
+}
+
+// ---- Debian's Stockfish ----
+
+// Kavrin Black with a weakened Stockfish at a second a move, from a position
+// it mates in a few moves whatever the person does.
+TEST_F(SeatTest, StockfishPlaysAGameToItsEnd) {
+  ChooseStockfish();
+  Config.TimeControlKind = MoveTime;
+  Config.MoveSeconds = 1;
+  SetFen("8/8/8/8/8/6q1/P4k2/7K w");
+  window->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  for (int turn = 0; turn < 40 && !window->GameOver; ++turn) {
+    const std::vector<MoveRecord> legal = LegalMoves();
+    ASSERT_FALSE(legal.empty());
+    const MoveRecord move = legal.front();
+    if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
+    const int before = window->HalfMoveCount;
+    QElapsedTimer timer;
+    timer.start();
+    DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
+    ASSERT_EQ(window->HalfMoveCount, before + 1);
+    if (window->GameOver) break;
+    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2; }, 5000)) << "Stockfish answers";
+    EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
+    ExpectInStep();
+  }
+  ASSERT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Warnings(), "");
+  EXPECT_TRUE(window->Seat->External());
+}
+
+TEST_F(SeatTest, StockfishAnalysesEveryNewPosition) {
+  ChooseStockfish();
+  const QRegularExpression value(QStringLiteral("^(==|-?\\d+\\.\\d\\d|-?Mate_\\d+)$"));
+  const auto analysing = [&] {
+    return WaitFor([&] {
+      return window->Seat->Searching() && value.match(Text("LValue")).hasMatch() && !Text("LHint").isEmpty() &&
+             !Text("LNodes").isEmpty();
+    });
+  };
+  Item("Analysis2")->trigger();
+  ASSERT_TRUE(analysing()) << Text("LValue").toStdString();
+  // The line is in the program's notation: its first move is one of the position's.
+  QStringList texts;
+  for (const MoveRecord &move : LegalMoves()) {
+    char text[34] = {};
+    MoveToStr(&move, text, 12);
+    texts << QString::fromLatin1(text);
+  }
+  const QString first = Text("LHint").left(Text("LHint").indexOf(' ', 1));
+  EXPECT_TRUE(texts.contains(first)) << Text("LHint").toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d+:.+").match(Text("CurLabel")).hasMatch()) << Text("CurLabel").toStdString();
+  EXPECT_TRUE(SaveScreenshot(*window, QStringLiteral("window-stockfish-analysis")));
+  // Restarted after a move, a take-back and a replay.
+  int started = window->SearchesStarted;
+  Drag({"e2e4"});
+  EXPECT_GT(window->SearchesStarted, started);
+  ASSERT_TRUE(analysing());
+  started = window->SearchesStarted;
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_GT(window->SearchesStarted, started);
+  ASSERT_TRUE(analysing());
+  started = window->SearchesStarted;
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_GT(window->SearchesStarted, started);
+  ASSERT_TRUE(analysing());
+  ExpectInStep();
+  EXPECT_EQ(Warnings(), "");
+}
+
+TEST_F(SeatTest, SpaceThinksAndForcesStockfishsMove) {
+  ChooseStockfish();
+  // Without a limit the program thinks until Space.
+  Config.TimeControlKind = NoLimit;
+  Item("KavrinBlack2")->trigger();
+  Drag({"e2e4"});
+  ASSERT_TRUE(WaitFor([&] { return !Text("LNodes").isEmpty(); }));
+  QTest::qWait(300);
+  EXPECT_EQ(window->HalfMoveCount, 1) << "still thinking";
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 3000)) << "Space forces the move";
+  ExpectInStep();
+  // On the person's turn Space thinks for them, and again plays what it found.
+  Item("Twoplayers2")->trigger();
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window->Seat->Searching() && !Text("LNodes").isEmpty(); }));
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3; }, 3000));
+  ExpectInStep();
+  EXPECT_EQ(Warnings(), "");
+}
+
+// A whole game from the start at a second a move: the person's moves are
+// drawn at random from the legal ones, so the weakened Stockfish wins soon.
+class SlowSeatTest : public SeatTest {};
+
+TEST_F(SlowSeatTest, StockfishPlaysAWholeGame) {
+  ChooseStockfish();
+  Config.TimeControlKind = MoveTime;
+  Config.MoveSeconds = 1;
+  Item("KavrinBlack2")->trigger();
+  uint32_t seed = 20;
+  for (int turn = 0; turn < 150 && !window->GameOver; ++turn) {
+    const std::vector<MoveRecord> legal = LegalMoves();
+    ASSERT_FALSE(legal.empty());
+    seed = seed * 1103515245u + 12345u;
+    const MoveRecord move = legal[(seed >> 16) % legal.size()];
+    if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
+    const int before = window->HalfMoveCount;
+    QElapsedTimer timer;
+    timer.start();
+    DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
+    ASSERT_EQ(window->HalfMoveCount, before + 1);
+    if (window->GameOver) break;
+    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2 || window->GameOver; }, 5000));
+    EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
+    ExpectInStep();
+  }
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Warnings(), "");
+}
