@@ -268,6 +268,25 @@ TEST_F(OpenTest, UndoRedoAndCopyAfterALoad) {
   CheckShown();
 }
 
+// An old position file whose position the engine refuses leaves the initial
+// position, and the game's record starts there too.
+TEST_F(OpenTest, ARefusedOldPositionFileStartsFromTheInitialPosition) {
+  pgn::Position refused;
+  std::string error;
+  ASSERT_TRUE(pgn::parseFen("4k3/8/8/8/8/8/8/4RK2 w - - 0 1", refused, error)) << error;
+  fixtures::Board cells{};
+  std::copy(refused.board.begin(), refused.board.end(), cells.begin());
+  const QString path = WriteFile(dir, "refused.chs", fixtures::PositionFile(cells, 0));
+  Drag({"e2e4"});
+  window->LoadGameFile(path);
+  EXPECT_EQ(ShownFen().toStdString(), pgn::InitialFen);
+  Drag({"d2d4"});
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_FALSE(text.contains("FEN")) << text.toStdString();
+  EXPECT_TRUE(text.contains("1. d4 *")) << text.toStdString();
+}
+
 // Game → Paste (Ctrl+V): a FEN or a PGN game from the clipboard, opened as a
 // file would be; anything else says so and keeps the game.
 TEST_F(OpenTest, PasteFenAndPgn) {
