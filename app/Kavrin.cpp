@@ -1419,7 +1419,10 @@ void TKavrin::FillRecentMenu() {
   if (games.empty()) RecentMenu->addAction("(no games kept yet)")->setEnabled(false);
   int number = 0;
   for (const records::RecentGame &game : games) {
-    QAction *action = RecentMenu->addAction(game.caption);
+    // The players' names are the file's words: no access keys or shortcut columns of theirs.
+    QString caption = game.caption;
+    caption.replace('&', QStringLiteral("&&")).replace('\t', ' ');
+    QAction *action = RecentMenu->addAction(caption);
     action->setObjectName(QStringLiteral("RecentGame%1").arg(++number));
     const QString path = game.path;
     connect(action, &QAction::triggered, this, [this, path] {

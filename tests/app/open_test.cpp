@@ -479,4 +479,23 @@ TEST_F(KeptGames, ReplacedAndClosedGamesOpenAgain) {
   EXPECT_TRUE(RecentCaptions().value(0).endsWith(", 3 moves")) << RecentCaptions().join('|').toStdString();
 }
 
+// A kept file's tags are shown as they are written: an "&" is no access key,
+// a tab no shortcut column; a file without a game is listed by its name.
+TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {
+  const QDir folder(home.filePath(QCoreApplication::applicationName() + "/games"));
+  ASSERT_TRUE(folder.mkpath("."));
+  for (const auto &[name, text] : {std::pair{"2999-01-01_00-00-00-000.pgn",
+                                             "[White \"Tom & Jerry\"]\n[Black \"B\tC\"]\n[Date \"2000.01.01\"]\n"
+                                             "[Result \"1-0\"]\n\n1. e4 1-0\n"},
+                                   std::pair{"2998-01-01_00-00-00-000.pgn", "nothing here"}}) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  EXPECT_EQ(RecentCaptions(),
+            (QStringList{"Tom && Jerry - B C, 1-0, 2000.01.01, 1 move", "2998-01-01_00-00-00-000.pgn"}));
+  ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
+  EXPECT_EQ(window->HalfMoveCount, 1);
+}
+
 }  // namespace
