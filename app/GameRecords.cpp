@@ -160,7 +160,8 @@ QString KeepGame(const QByteArray &pgn, QString &error) {
     error = QStringLiteral("The folder %1 cannot be made.").arg(folder.path());
     return {};
   }
-  const QString stem = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+  // Universal time: the names keep their order across a change of the clocks.
+  const QString stem = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
   QString path = folder.filePath(stem + QStringLiteral(".pgn"));
   // "_02" sorts after the bare name, and so on up to "_99".
   for (int copy = 2; QFileInfo::exists(path); ++copy) {

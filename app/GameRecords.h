@@ -87,7 +87,7 @@ QString SummaryText(const GameSummary &summary);
 // folder (QStandardPaths::AppDataLocation + "/games").
 QString KeptGamesFolder();
 // Writes `pgn` there under a new name that sorts by the time of writing
-// (yyyy-MM-dd_HH-mm-ss-zzz.pgn, "_02" and on when that name is taken); an
+// (yyyy-MM-dd_HH-mm-ss-zzz.pgn in UTC, "_02" and on when that name is taken); an
 // existing file is never written over. Returns the path, or "" with the
 // system's words in `error`.
 QString KeepGame(const QByteArray &pgn, QString &error);
