@@ -921,6 +921,7 @@ void TKavrin::ClearMoveList() {
   GameStart = records::EnginePosition();
   GameMoves.clear();
   RedoGroups.clear();
+  OpenedKeptLine.clear();  // a kept game opened now is told so after this
   UpdateUndoRedo();
 }
 
