@@ -1,8 +1,12 @@
 #include "GameRecords.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include "ChessTimer.h"
@@ -84,6 +88,111 @@ bool SaveWhole(const QString &path, const QByteArray &bytes, QString &error) {
     return false;
   }
   return true;
+}
+
+bool ReadTextGame(const QString &path, pgn::GameText &text) {
+  // Only a plain file is read here (a pipe or a device could block or never
+  // end); whatever else the path names, the old reader says what is wrong.
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.read(MaxGameTextBytes + 1);
+  if (bytes.size() > MaxGameTextBytes || bytes.contains('\0')) return false;
+  text = pgn::readGameText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return text.kind != pgn::GameText::Kind::None || QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) != 0;
+}
+
+namespace {
+
+const char NearestPlayed[] = " The game goes on from the nearest position the engine can hold.";
+
+}  // namespace
+
+LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
+  LoadedGame game;
+  if (text.kind == pgn::GameText::Kind::Fen) {
+    const pgn::SetUpResult setUp = pgn::setUpPosition(text.position);
+    game.accepted = setUp.accepted;
+    game.start = setUp.played;
+    if (!setUp.exact) game.message = QString::fromStdString(setUp.message) + (setUp.accepted ? NearestPlayed : "");
+    return game;
+  }
+  if (text.kind != pgn::GameText::Kind::Pgn || index >= text.games.size()) {
+    game.message = QString::fromStdString(text.error);
+    return game;
+  }
+  const pgn::PgnLoad load = pgn::loadPgn(text.games[index]);
+  game.accepted = load.accepted;
+  game.message = QString::fromStdString(load.message);
+  if (!load.accepted) return game;
+  game.start = load.setUp.played;
+  game.moves = load.moves;
+  // The position's own words come first, then the move that stopped the game.
+  if (!load.setUp.exact) {
+    const QString setUpText = QString::fromStdString(load.setUp.message);
+    game.message = setUpText + NearestPlayed + game.message.mid(setUpText.size());
+  }
+  pgn::setUpPosition(load.start);
+  return game;
+}
+
+GameSummary SummaryOf(const pgn::PgnEntry &entry) {
+  const auto tag = [&](const char *name) {
+    const QString value = QString::fromStdString(entry.tag(name)).trimmed();
+    return value.isEmpty() ? QStringLiteral("?") : value;
+  };
+  return {tag("White"), tag("Black"), QString::fromStdString(entry.result), tag("Date"), entry.moveCount()};
+}
+
+QString SummaryText(const GameSummary &summary) {
+  const QString result = summary.result == QLatin1String("*") ? QStringLiteral("unfinished") : summary.result;
+  const QString moves = summary.moves == 1 ? QStringLiteral("1 move")
+                                           : QStringLiteral("%1 moves").arg(static_cast<qulonglong>(summary.moves));
+  return QStringLiteral("%1 - %2, %3, %4, %5").arg(summary.white, summary.black, result, summary.date, moves);
+}
+
+QString KeptGamesFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/games");
+}
+
+QString KeepGame(const QByteArray &pgn, QString &error) {
+  const QDir folder(KeptGamesFolder());
+  if (!folder.mkpath(QStringLiteral("."))) {
+    error = QStringLiteral("The folder %1 cannot be made.").arg(folder.path());
+    return {};
+  }
+  // Universal time: the names keep their order across a change of the clocks.
+  const QString stem = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+  QString path = folder.filePath(stem + QStringLiteral(".pgn"));
+  // "_02" sorts after the bare name, and so on up to "_99".
+  for (int copy = 2; QFileInfo::exists(path); ++copy) {
+    if (copy > 99) {
+      error = QStringLiteral("Too many games were kept at %1.").arg(stem);
+      return {};
+    }
+    path = folder.filePath(stem + QStringLiteral("_%1.pgn").arg(copy, 2, 10, QLatin1Char('0')));
+  }
+  return SaveWhole(path, pgn, error) ? path : QString();
+}
+
+std::vector<RecentGame> RecentGames(size_t count) {
+  const QDir folder(KeptGamesFolder());
+  const QStringList names =
+      folder.entryList({QStringLiteral("*.pgn")}, QDir::Files | QDir::Readable, QDir::Name | QDir::Reversed);
+  std::vector<RecentGame> games;
+  for (const QString &name : names) {
+    if (games.size() >= count) break;
+    RecentGame game{folder.filePath(name), name};
+    QFile file(game.path);
+    // A kept game is small; only its head is needed for the summary.
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = file.read(qint64{1} << 20);
+      const std::vector<pgn::PgnEntry> entries =
+          pgn::scanPgn(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+      if (!entries.empty()) game.caption = SummaryText(SummaryOf(entries.front()));
+    }
+    games.push_back(game);
+  }
+  return games;
 }
 
 }  // namespace records

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fen.h"
+#include "Pgn.h"
 #include "quillon.h"
 
 struct TConfig;
@@ -44,5 +45,58 @@ QByteArray GamePgn(const GameToSave &game);
 // place of the old one only once every byte is on disk. On failure `error`
 // holds the system's words and the old file is as it was.
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString &error);
+
+// Opening by content. A text file is read as FEN or PGN (readGameText) into
+// `text`; false sends the file to the old binary reader instead: it cannot be
+// read (that reader says why in its own words), it is binary, or it has a
+// ".chs" name and holds no game as text. A text larger than any game file
+// (MaxGameTextBytes) is refused with a message.
+inline constexpr qint64 MaxGameTextBytes = qint64{64} << 20;
+bool ReadTextGame(const QString &path, pgn::GameText &text);
+
+// What the window plays after a FEN or a PGN game was read.
+struct LoadedGame {
+  // False: the engine refused the start position and keeps the game it had.
+  bool accepted = false;
+  // The position the engine plays (the nearest one it can hold when the FEN
+  // asks for something it cannot represent), with the counters of the text.
+  pgn::Position start;
+  // The engine's records of the moves that resolved, in order.
+  std::vector<MoveRecord> moves;
+  // Why the game stops early, or that the position is not the one asked for;
+  // "" when there is nothing to say.
+  QString message;
+};
+
+// Resolves the FEN, or the PGN game `index` of `text`, in the engine and then
+// leaves the engine at the game's start position (setUpPosition), so that the
+// window plays the moves in one by one and lists them. No search may be
+// running; when the start is refused the engine keeps the game it had.
+LoadedGame LoadGameText(const pgn::GameText &text, size_t index);
+
+// One line about a game, as the chooser and the recent games list it.
+struct GameSummary {
+  QString white, black, result, date;
+  size_t moves = 0;
+};
+GameSummary SummaryOf(const pgn::PgnEntry &entry);
+// "White - Black, result, date, N moves", with "unfinished" for "*".
+QString SummaryText(const GameSummary &summary);
+
+// Games kept so that nothing is lost: the user's data folder's "games"
+// folder (QStandardPaths::AppDataLocation + "/games").
+QString KeptGamesFolder();
+// Writes `pgn` there under a new name that sorts by the time of writing
+// (yyyy-MM-dd_HH-mm-ss-zzz.pgn in UTC, "_02" and on when that name is taken); an
+// existing file is never written over. Returns the path, or "" with the
+// system's words in `error`.
+QString KeepGame(const QByteArray &pgn, QString &error);
+
+// The newest `count` kept games, newest first, each with its summary.
+struct RecentGame {
+  QString path;
+  QString caption;
+};
+std::vector<RecentGame> RecentGames(size_t count = 10);
 
 }  // namespace records

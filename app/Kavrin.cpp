@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "About.h"
@@ -36,6 +37,7 @@
 #include "Color.h"
 #include "Config.h"
 #include "EngineSeat.h"
+#include "GameChooser.h"
 #include "GameFile.h"
 #include "GameRecords.h"
 #include "MyPanelBoard.h"
@@ -481,6 +483,13 @@ void TKavrin::BuildInfoPanel(QFrame *panel) {
   StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
   StringGrid1->installEventFilter(this);
   FitMoveColumns();
+  // A click on a listed move shows the position after it.
+  connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    const QTableWidgetItem *cell = StringGrid1->item(row, column);
+    if (column < 1 || row < 0 || !cell || cell->text().isEmpty()) return;
+    const size_t halfMoves = static_cast<size_t>(row) * 2 + static_cast<size_t>(column);
+    if (halfMoves <= GameMoves.size()) WalkTo(halfMoves);
+  });
   layout->addWidget(StringGrid1);
 
   CheckL = new QLabel(panel);
@@ -510,12 +519,18 @@ void TKavrin::BuildMenus() {
   connect(item(game, "NewGame1", "New Game", QKeySequence("Alt+N")), &QAction::triggered, this,
           &TKavrin::NewGame1Click);
   connect(item(game, "Open1", "&Open..."), &QAction::triggered, this, &TKavrin::Open1Click);
+  // The games kept when they were replaced, filled in as the menu opens.
+  RecentMenu = game->addMenu("&Recent games");
+  RecentMenu->setObjectName("RecentMenu");
+  RecentMenu->menuAction()->setObjectName("RecentGames1");
+  connect(RecentMenu, &QMenu::aboutToShow, this, &TKavrin::FillRecentMenu);
   connect(item(game, "SaveAs1", "&Save As...", QKeySequence("Ctrl+Shift+S")), &QAction::triggered, this,
           &TKavrin::SaveAs1Click);
   connect(item(game, "CopyGame1", "&Copy game", QKeySequence("Ctrl+C")), &QAction::triggered, this,
           &TKavrin::CopyGame1Click);
   connect(item(game, "CopyPosition1", "Copy &position", QKeySequence("Ctrl+Shift+C")), &QAction::triggered, this,
           &TKavrin::CopyPosition1Click);
+  connect(item(game, "Paste1", "&Paste", QKeySequence("Ctrl+V")), &QAction::triggered, this, &TKavrin::Paste1Click);
   connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
 
   QMenu *playersMenu = MainMenu1->addMenu("&Players");
@@ -557,9 +572,12 @@ void TKavrin::BuildMenus() {
   connect(Undo1, &QAction::triggered, this, &TKavrin::Undo1Click);
   Redo1 = item(moveMenu, "Redo1", "&Redo", QKeySequence("Ctrl+Backspace"));
   connect(Redo1, &QAction::triggered, this, &TKavrin::Redo1Click);
+  GoToStart1 = item(moveMenu, "GoToStart1", "To the &start", QKeySequence(Qt::Key_Home));
+  connect(GoToStart1, &QAction::triggered, this, [this] { WalkTo(0); });
+  GoToEnd1 = item(moveMenu, "GoToEnd1", "To the &end", QKeySequence(Qt::Key_End));
+  connect(GoToEnd1, &QAction::triggered, this, [this] { WalkTo(SIZE_MAX); });
   // A new game has nothing to take back or replay.
-  Undo1->setEnabled(false);
-  Redo1->setEnabled(false);
+  for (QAction *action : {Undo1, Redo1, GoToStart1, GoToEnd1}) action->setEnabled(false);
 
   QMenu *boardMenu = MainMenu1->addMenu("&Board");
   Reversed1 = item(boardMenu, "Reversed1", "&Reversed");
@@ -931,6 +949,7 @@ void TKavrin::ClearMoveList() {
   Seat->Forget();
   GameMoves.clear();
   RedoGroups.clear();
+  OpenedKeptLine.clear();  // a kept game opened now is told so after this
   UpdateUndoRedo();
 }
 
@@ -963,6 +982,8 @@ void TKavrin::UpdateUndoRedo() {
   if (!Undo1 || Board->SetupMode()) return;  // setup mode gives the items back on leaving
   Undo1->setEnabled(UndoLength() > 0);
   Redo1->setEnabled(!RedoGroups.empty() && GameMode != ModeDemo);
+  GoToStart1->setEnabled(Undo1->isEnabled());
+  GoToEnd1->setEnabled(Redo1->isEnabled());
 }
 
 void TKavrin::Undo1Click() {
@@ -970,13 +991,12 @@ void TKavrin::Undo1Click() {
   if (length == 0) return;
   StopThinking();
   HaveFoundMove = false;
-  Seat->Forget();
   RedoGroups.emplace_back(GameMoves.end() - static_cast<std::ptrdiff_t>(length), GameMoves.end());
   for (size_t taken = 0; taken < length; ++taken) {
-    RetractMove();
     GameMoves.pop_back();
     RemoveLastMoveFromList();
   }
+  ReplayGameMoves();
   ShowTakenBackPosition();
 }
 
@@ -999,6 +1019,47 @@ void TKavrin::Redo1Click() {
   ShowTakenBackPosition();
 }
 
+void TKavrin::ReplayGameMoves() {
+  // The engine's own history holds its last 123 moves only, too few to take
+  // a long game back move by move; from the start the position, the book and
+  // the repetition count are the game's whatever its length.
+  pgn::setUpPosition(GameStart);
+  for (const PlayedMove &played : GameMoves) SubmitMove(&played.move);
+  if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
+}
+
+void TKavrin::WalkTo(size_t halfMoves) {
+  if (GameMode == ModeDemo || Board->SetupMode()) return;
+  if (halfMoves == GameMoves.size() || (halfMoves > GameMoves.size() && RedoGroups.empty())) return;
+  StopThinking();
+  HaveFoundMove = false;
+  // Back: each half-move its own Redo, so that Redo steps forward one at a time.
+  if (GameMoves.size() > halfMoves) {
+    while (GameMoves.size() > halfMoves) {
+      RedoGroups.push_back({GameMoves.back()});
+      GameMoves.pop_back();
+      RemoveLastMoveFromList();
+    }
+    ReplayGameMoves();
+  }
+  // Forward: the moves taken back, as Redo plays them.
+  while (GameMoves.size() < halfMoves && !RedoGroups.empty()) {
+    const std::vector<PlayedMove> group = std::move(RedoGroups.back());
+    RedoGroups.pop_back();
+    bool replayed = true;
+    for (const PlayedMove &played : group) {
+      const uint8_t mover = GetPlayer();
+      if (SubmitMove(&played.move) != QUILLON_OK || GetPlayer() == mover) {
+        replayed = false;
+        break;
+      }
+      AddMoveToList(played.move, true);
+    }
+    if (!replayed) RedoGroups.clear();  // the engine sees another position: what is left cannot be replayed
+  }
+  ShowTakenBackPosition();
+}
+
 void TKavrin::ShowTakenBackPosition() {
   // The words of the search and of a finished game belong to another position.
   LNodes->clear();
@@ -1006,6 +1067,7 @@ void TKavrin::ShowTakenBackPosition() {
   LValue->clear();
   CurLabel->clear();
   LastShownValue = 12000;
+  Seat->Forget();
   // The clocks keep their times; the turn starts one again.
   Clocks[0].Stop();
   Clocks[1].Stop();
@@ -1026,6 +1088,7 @@ void TKavrin::ShowSideToMove() {
 
 void TKavrin::NewGame1Click() {
   StopThinking();
+  KeepGameText(KeptGameText());
   NewGame();
   ResetGame();
 }
@@ -1207,9 +1270,12 @@ void TKavrin::StartSetup() {
 
 void TKavrin::OKWhitetomove1Click(int tag) {
   const uint8_t side = tag == 1 ? QUILLON_WHITE : QUILLON_BLACK;
+  // The game replaced is kept; its record is made while the engine still has it.
+  const QByteArray kept = KeptGameText();
   const uint8_t result = Board->ApplySetupPosition(side);
   if (result == QUILLON_OK) {
     // Another position: the moves of the game before are no longer its moves.
+    KeepGameText(kept);
     ClearMoveList();
     HaveFoundMove = false;
     GameOver = false;
@@ -1303,6 +1369,7 @@ void TKavrin::closeEvent(QCloseEvent *event) {
 void TKavrin::FormClose() {
   // A search must not outlive the window that owns its game.
   StopThinking();
+  KeepGameText(KeptGameText());
   SaveConfig();
 }
 
@@ -1338,10 +1405,15 @@ void TKavrin::Open1Click() {
   if (!folder.isEmpty()) OpenDialog1->setDirectory(folder);
   OpenDialog1->selectNameFilter(filters[5]);
   if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  // Only the old game files are read; the other kinds are listed but not understood.
-  if (OpenDialog1->selectedNameFilter() != filters[5]) return;
+  // PGN files and all files are read by their content, the old files by the
+  // old reader; the other kinds are listed but not understood.
+  const qsizetype chosen = filters.indexOf(OpenDialog1->selectedNameFilter());
+  if (chosen != 3 && chosen != 4 && chosen != 5) return;
   repaint();
-  LoadGameFile(OpenDialog1->selectedFiles().first());
+  if (chosen == 5)
+    LoadOldGameFile(OpenDialog1->selectedFiles().first());
+  else
+    LoadGameFile(OpenDialog1->selectedFiles().first());
 }
 
 void TKavrin::SaveAs1Click() {
@@ -1369,9 +1441,18 @@ QByteArray TKavrin::GamePgnText() {
   // The SAN comes from a replay in the engine, which no search may overlap.
   const bool searched = ThreadFinished == 0 || Deadline != 0;
   StopThinking();
+  const QByteArray text = records::GamePgn(GameRecord(GameMoves));
+  // The replay began a new game in the engine, with its settings.
+  if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
+  Board->ReloadPosition();
+  if (searched) ResumeTurn();
+  return text;
+}
+
+records::GameToSave TKavrin::GameRecord(const std::vector<PlayedMove> &moves) const {
   records::GameToSave game;
   game.start = GameStart;
-  for (const PlayedMove &played : GameMoves) game.moves.push_back(played.move);
+  for (const PlayedMove &played : moves) game.moves.push_back(played.move);
   const QString person = records::PersonName();
   const bool engineWhite = GameMode == ModeKavrinWhite || GameMode == ModeDemo;
   const bool engineBlack = GameMode == ModeKavrinBlack || GameMode == ModeDemo;
@@ -1382,12 +1463,69 @@ QByteArray TKavrin::GamePgnText() {
   else if (GameOver)
     game.result = QString::fromStdString(pgn::resultOfStatus(LastStatus, GetPlayer()));
   game.timeControl = records::TimeControlTag(Config);
+  return game;
+}
+
+QByteArray TKavrin::KeptGameText() {
+  // The whole line: moves taken back (a walk back through the game) count too.
+  std::vector<PlayedMove> line = GameMoves;
+  for (auto group = RedoGroups.rbegin(); group != RedoGroups.rend(); ++group)
+    line.insert(line.end(), group->begin(), group->end());
+  if (line.empty()) return {};
+  records::GameToSave game = GameRecord(line);
+  const auto sameMove = [](const MoveRecord &a, const MoveRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (GameStart == OpenedKeptStart &&
+      std::equal(game.moves.begin(), game.moves.end(), OpenedKeptLine.begin(), OpenedKeptLine.end(), sameMove))
+    return {};
+  if (!RedoGroups.empty()) {
+    // The result is that of the line's end, not of the position shown.
+    pgn::sanOfGame(GameStart, game.moves);
+    int32_t mateIn = 0;
+    game.result = QString::fromStdString(pgn::resultOfStatus(GetChessStatus(&mateIn), GetPlayer()));
+  }
   const QByteArray text = records::GamePgn(game);
+  if (!RedoGroups.empty()) {
+    // Back to the position shown, where the taken-back moves wait for Redo.
+    std::vector<MoveRecord> shown;
+    for (const PlayedMove &played : GameMoves) shown.push_back(played.move);
+    pgn::sanOfGame(GameStart, shown);
+  }
   // The replay began a new game in the engine, with its settings.
   if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
-  Board->ReloadPosition();
-  if (searched) ResumeTurn();
   return text;
+}
+
+void TKavrin::KeepGameText(const QByteArray &text) {
+  if (text.isEmpty()) return;
+  QString error;
+  if (records::KeepGame(text, error).isEmpty())
+    platform::ShowMessageBox("The game could not be kept: " + error, "Kavrin", platform::MessageButtons::Ok,
+                             platform::MessageIcon::Warning);
+}
+
+void TKavrin::FillRecentMenu() {
+  RecentMenu->clear();
+  const std::vector<records::RecentGame> games = records::RecentGames(10);
+  if (games.empty()) RecentMenu->addAction("(no games kept yet)")->setEnabled(false);
+  int number = 0;
+  for (const records::RecentGame &game : games) {
+    // The players' names are the file's words: no access keys or shortcut columns of theirs.
+    QString caption = game.caption;
+    caption.replace('&', QStringLiteral("&&")).replace('\t', ' ');
+    QAction *action = RecentMenu->addAction(caption);
+    action->setObjectName(QStringLiteral("RecentGame%1").arg(++number));
+    const QString path = game.path;
+    connect(action, &QAction::triggered, this, [this, path] {
+      // Opened as a file would be, but the Open dialog's folder stays the person's own.
+      const auto folder = Config.LastGameFolder;
+      const bool opened = LoadGameFile(path);
+      Config.LastGameFolder = folder;
+      if (!opened) return;
+      OpenedKeptStart = GameStart;
+      OpenedKeptLine.clear();
+      for (const PlayedMove &played : GameMoves) OpenedKeptLine.push_back(played.move);
+    });
+  }
 }
 
 void TKavrin::CopyGame1Click() { QGuiApplication::clipboard()->setText(QString::fromUtf8(GamePgnText())); }
@@ -1400,7 +1538,74 @@ void TKavrin::CopyPosition1Click() {
   QGuiApplication::clipboard()->setText(QString::fromStdString(pgn::writeFen(position)));
 }
 
-void TKavrin::LoadGameFile(const QString &path) {
+bool TKavrin::LoadGameFile(const QString &path) {
+  pgn::GameText text;
+  if (!records::ReadTextGame(path, text)) return LoadOldGameFile(path);
+  SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
+  return OpenGameText(text, QFileInfo(path).fileName());
+}
+
+void TKavrin::Paste1Click() {
+  const QString clipboard = QGuiApplication::clipboard()->text();
+  if (clipboard.trimmed().isEmpty()) {
+    platform::ShowMessageBox("The clipboard holds no text to open as a game.", "Kavrin", platform::MessageButtons::Ok,
+                             platform::MessageIcon::Warning);
+    return;
+  }
+  OpenGameText(pgn::readGameText(clipboard.toStdString()), QString());
+}
+
+bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
+  const QString where = name.isEmpty() ? QString() : name + ": ";
+  const auto say = [&](const QString &message) {
+    platform::ShowMessageBox(where + message, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  };
+  // Everything that can be known without the engine first: a text without a
+  // game, or a chooser cancelled, leaves the game as it is, search included.
+  if (text.kind == pgn::GameText::Kind::None) {
+    say(QString::fromStdString(text.error));
+    return false;
+  }
+  size_t index = 0;
+  if (text.kind == pgn::GameText::Kind::Pgn && text.games.size() > 1) {
+    const int chosen = ChooseGame(this, text.games);
+    if (chosen < 0) return false;
+    index = static_cast<size_t>(chosen);
+  }
+  StopThinking();
+  const QByteArray kept = KeptGameText();
+  const records::LoadedGame game = records::LoadGameText(text, index);
+  if (!game.accepted) {
+    say(game.message);
+    Board->ReloadPosition();
+    ResumeTurn();
+    return false;
+  }
+  KeepGameText(kept);
+  // The engine stands at the game's start; each move is listed as it is played.
+  ClearMoveList();
+  for (size_t i = 0; i < game.moves.size(); ++i) {
+    const uint8_t mover = GetPlayer();
+    if (SubmitMove(&game.moves[i]) != QUILLON_OK || GetPlayer() == mover) break;
+    MoveRecord made{};
+    GetLastMove(&made);
+    AddMoveToList(made, i + 1 == game.moves.size());
+  }
+  GameStart = game.start;
+  TurnSide = GetPlayer();
+  // Two people, and the game as read stays listed.
+  Board->SetEnabled(true);
+  SetGameMode(ModeTwoPlayers);
+  ResetGame(true);
+  if (!name.isEmpty()) {
+    if (OpenDialog1) OpenDialog1->selectFile(name);
+    setWindowTitle("Kavrin - " + name);
+  }
+  if (!game.message.isEmpty()) say(game.message);
+  return true;
+}
+
+bool TKavrin::LoadOldGameFile(const QString &path) {
   // 2.
   const std::string local = QFile::encodeName(path).toStdString();
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(local)));
@@ -1411,17 +1616,20 @@ void TKavrin::LoadGameFile(const QString &path) {
   if (!ReadGameFile(local, content, error)) {
     platform::ShowMessageBox(QString::fromUtf8(error), "Kavrin", platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
-    return;
+    return false;
   }
   // 1.
   StopThinking();
+  KeepGameText(KeptGameText());
   // 5-7. Into the engine, each move listed as it is played.
   ClearMoveList();
   const GameFileLoad load =
       ApplyGameFile(content, [this](const MoveRecord &move, bool scroll) { AddMoveToList(move, scroll); });
   TurnSide = load.SideToMove;
-  GameStart = content.Kind == GameFileKind::Game ? pgn::initialPosition()
-                                                 : records::PositionOfBoard(content.Board.data(), content.Side);
+  // A position the engine refused leaves it at the initial position.
+  GameStart = content.Kind == GameFileKind::Game || load.BoardResult != QUILLON_OK
+                  ? pgn::initialPosition()
+                  : records::PositionOfBoard(content.Board.data(), content.Side);
   // 8. Two people, and the game as read stays listed.
   Board->SetEnabled(true);
   SetGameMode(ModeTwoPlayers);
@@ -1433,6 +1641,7 @@ void TKavrin::LoadGameFile(const QString &path) {
   for (const GameFileMessage &message : load.Messages)
     platform::ShowMessageBox(QString::fromUtf8(message.Text), QString::fromUtf8(message.Caption),
                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  return true;
 }
 
 // The developer's position buttons. A position the engine refuses changes nothing.
@@ -1462,10 +1671,12 @@ void TKavrin::SpeedButton8Click() {
 
 void TKavrin::ShowParsedPosition(bool clearClock) {
   StopThinking();
+  const QByteArray kept = KeptGameText();
   if (TestSuite.SetParsedPosition() != QUILLON_OK) {
     ResumeTurn();  // the engine kept its position, and the turn goes on
     return;
   }
+  KeepGameText(kept);
   // A new position: its own move list, its side to move, and read-outs of its
   // own (emptied before the status words are written).
   HaveFoundMove = false;

@@ -13,6 +13,8 @@
 
 #include "ChessTimer.h"
 #include "Fen.h"
+#include "GameRecords.h"
+#include "Pgn.h"
 #include "TestSuite.h"
 #include "quillon.h"
 
@@ -87,7 +89,12 @@ class TKavrin : public QMainWindow {
   // on the clipboard.
   void CopyGame1Click();
   void CopyPosition1Click();
-  void LoadGameFile(const QString &path);
+  // A game file by its content: FEN or PGN text (several games: a chooser),
+  // else the old binary reader.
+  // True when a game was opened; false keeps the current one (and says why).
+  bool LoadGameFile(const QString &path);
+  // Game → Paste: FEN or PGN text from the clipboard, opened as a file would be.
+  void Paste1Click();
   // The first command-line argument names a game file to open.
   void OpenCommandLineFile(const QStringList &arguments);
   void Timelimits1Click();
@@ -116,6 +123,10 @@ class TKavrin : public QMainWindow {
   void Redo1Click();
   // Players → Engine: which engine plays and analyses.
   void Engine1Click();
+  // Walking through the game: the position after `halfMoves` of the game's
+  // moves, taken back or replayed one half-move at a time (the moves after
+  // it wait for Redo); the move list's clicks, Home and End.
+  void WalkTo(size_t halfMoves);
 
   uint8_t GameMode = ModeTwoPlayers;
   uint8_t TurnSide = 0;
@@ -186,10 +197,25 @@ class TKavrin : public QMainWindow {
   size_t UndoLength() const;
   void UpdateUndoRedo();
   void RemoveLastMoveFromList();
+  // Puts the engine at the end of GameMoves, replayed from GameStart.
+  void ReplayGameMoves();
   // After the board has gone back or forward: what is shown and whose turn
   // it is, from the engine's position; the clocks keep their times.
   void ShowTakenBackPosition();
   void FitMoveColumns();
+  // Opening: the old ".chs" reader, and a FEN or PGN text read from a file
+  // (`name` for the caption) or the clipboard ("").
+  bool LoadOldGameFile(const QString &path);
+  bool OpenGameText(const pgn::GameText &text, const QString &name);
+  // The game so far for its record: start, moves, players, time control.
+  records::GameToSave GameRecord(const std::vector<PlayedMove> &moves) const;
+  // The PGN of the game being replaced, moves taken back included, or empty
+  // when it has no moves (or is a kept game opened and left unchanged). No
+  // search may be running; the engine stays at the position shown.
+  QByteArray KeptGameText();
+  // Writes what KeptGameText gave into the kept games; a failure is shown.
+  void KeepGameText(const QByteArray &text);
+  void FillRecentMenu();
   void MenuPopup();
   void UpdateMinimumSize();
   void WakeForDeadline();
@@ -224,6 +250,12 @@ class TKavrin : public QMainWindow {
   QAction *Toolbar1 = nullptr;
   QAction *Undo1 = nullptr;
   QAction *Redo1 = nullptr;
+  QAction *GoToStart1 = nullptr;
+  QAction *GoToEnd1 = nullptr;
+  QMenu *RecentMenu = nullptr;
+  // A kept game as it was opened: replacing it unchanged keeps no copy of it.
+  pgn::Position OpenedKeptStart;
+  std::vector<MoveRecord> OpenedKeptLine;
   QAction *HelpKey = nullptr;  // F1, in both menus' modes
   QTimer *DeadlineTimer = nullptr;
   QFileDialog *OpenDialog1 = nullptr;

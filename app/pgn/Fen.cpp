@@ -678,6 +678,7 @@ bool enPassantMatters(const Position &position) {
 
 SetUpResult setUpPosition(const Position &position) {
   SetUpResult result;
+  result.played = position;
   if (isInitialSetup(position)) {
     NewGame();
     result.accepted = result.exact = true;
@@ -748,6 +749,8 @@ SetUpResult setUpPosition(const Position &position) {
   if (wantsDoubleStep && !reached.doubleStep && doubleStepMatters)
     differences += std::string(differences.empty() ? "" : "; ") + "no en-passant capture on " +
                    squareName(enPassantSquare(position)) + " is possible";
+  result.played.castling = reached.rights;
+  if (wantsDoubleStep && !reached.doubleStep && doubleStepMatters) result.played.enPassantFile = 0;
   result.exact = differences.empty();
   if (!result.exact) result.message = "The engine cannot set up this position exactly: " + differences + ".";
   return result;

@@ -88,6 +88,9 @@ struct SetUpResult {
   /// en-passant capture) and `message` says what differs.
   bool exact = false;
   std::string message;
+  /// The position the engine plays: the one asked for when `exact`, else the
+  /// same board and counters with the rights and en-passant square it holds.
+  Position played;
   /// The moves the engine was given to reach the position (its history now
   /// begins with them). A take-back must never retract more than the moves
   /// played after them.

@@ -2,6 +2,7 @@
 // does anything at any moment, also while the engine thinks. After every
 // action, and whenever the engine's move lands, what the window shows must be
 // the engine's game.
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Color.h"
+#include "GameChooser.h"
 #include "TimeCtrl.h"
 #include "window_support.h"
 // After the test framework, which it uses.
@@ -39,15 +41,26 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
     NewGame();
     positionFile = WriteFile(files, "position.chs", fixtures::PositionFile(fixtures::EngineBoard(), 1));
     mateFile = WriteFile(files, "mate.pgn", fixtures::GameFile(fixtures::Play("f2f3 e7e5 g2g4 d8h4").records, 1));
+    textFiles = {WriteText("game.pgn", "[White \"A\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *\n"),
+                 WriteText("position.fen", "r3k2r/pp3ppp/8/3pP3/8/8/PP3PPP/R3K2R w KQkq d6 0 20\n"),
+                 WriteText("broken.pgn", "1. d4 d5 2. c4 dxc4 3. Qxh7 *\n"),
+                 WriteText("two.pgn", "1. f3 e5 2. g4 Qh4# 0-1\n\n1. c4 c5 2. Nc3 Nc6 *\n")};
     NewGame();
     window->ResetGame();
+  }
+
+  QString WriteText(const char *name, const char *text) {
+    QFile file(files.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
   }
 
   int Pick(int count) { return static_cast<int>(random() % static_cast<uint32_t>(count)); }
 
   // What a person can do; each returns a short description for the log.
   std::string Act() {
-    switch (Pick(26)) {
+    switch (Pick(30)) {
       case 0:
       case 1:
       case 2:
@@ -124,6 +137,41 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
       case 20:
         Key(Qt::Key_Backspace, Qt::ControlModifier);
         return "Redo";
+      case 21: {
+        const QString path = textFiles[static_cast<size_t>(Pick(4))];
+        // The file of two games asks which one; the person picks one or none.
+        if (path.endsWith("two.pgn")) {
+          if (window->Board->SetupMode()) return "no drop";
+          const bool ok = Pick(3) != 0;
+          const int row = Pick(2);
+          WhenShown<TGameChooser>([ok, row](TGameChooser &chooser) {
+            chooser.GameList()->selectRow(row);
+            Click(Child<QAbstractButton>(chooser, ok ? "OKBtn" : "CancelBtn"));
+          });
+        }
+        DropFile(*window, path);
+        return "drop " + QFileInfo(path).fileName().toStdString();
+      }
+      case 22: {
+        static const char *const texts[] = {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 40", "1. d4 Nf6 2. c4 e6 3. Nc3 Bb4 *",
+                                            "no game in these words"};
+        QGuiApplication::clipboard()->setText(texts[Pick(3)]);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        return "paste";
+      }
+      case 23: {
+        // A click on a listed move, as the mouse gives it.
+        const int count = window->HalfMoveCount;
+        if (count == 0) return "no move to click";
+        const int half = Pick(count);
+        const QRect cell = Moves()->visualItemRect(Moves()->item(half / 2, 1 + half % 2));
+        if (!cell.isValid() || !Moves()->viewport()->rect().contains(cell.center())) return "move not in view";
+        QTest::mouseClick(Moves()->viewport(), Qt::LeftButton, {}, cell.center());
+        return "click move " + std::to_string(half + 1);
+      }
+      case 24:
+        Key(Pick(2) ? Qt::Key_Home : Qt::Key_End);
+        return "Home or End";
       default: {
         const int wait = Pick(300);
         Settle(wait);
@@ -305,6 +353,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
   std::mt19937 random;
   QTemporaryDir files;
   QString gameFile, positionFile, mateFile;
+  std::vector<QString> textFiles;
 };
 
 TEST_P(Session, TheWindowStaysInStep) {
@@ -321,7 +370,7 @@ TEST_P(Session, TheWindowStaysInStep) {
     if (log.size() > 12) log.erase(log.begin());
     // A list that may have begun again: what it held and its first side are
     // learnt anew (unless the engine is already thinking, as soon as it is seen empty).
-    for (const char *restart : {"Alt+N", "setup", "drop", "SpeedButton"})
+    for (const char *restart : {"Alt+N", "setup", "drop", "SpeedButton", "paste"})
       if (log.back().rfind(restart, 0) == 0) {
         listed.clear();
         listStart = 2;

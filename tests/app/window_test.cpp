@@ -397,9 +397,11 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
   const MenuItem items[] = {
       {"NewGame1", "New Game", "Alt+N", false, true},
       {"Open1", "&Open...", "", false, true},
+      {"RecentGames1", "&Recent games", "", false, true},
       {"SaveAs1", "&Save As...", "Ctrl+Shift+S", false, true},
       {"CopyGame1", "&Copy game", "Ctrl+C", false, true},
       {"CopyPosition1", "Copy &position", "Ctrl+Shift+C", false, true},
+      {"Paste1", "&Paste", "Ctrl+V", false, true},
       {"Exit1", "&Exit", "", false, true},
       {"KavrinBlack2", "Kavrin &Black", "", true, true},
       {"KavrinWhite1", "Kavrin &White", "", true, true},
@@ -415,6 +417,8 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
       {"Forcemove1", "&Think", "Space", false, true},
       {"Undo1", "&Undo", "Backspace", false, false},
       {"Redo1", "&Redo", "Ctrl+Backspace", false, false},
+      {"GoToStart1", "To the &start", "Home", false, false},
+      {"GoToEnd1", "To the &end", "End", false, false},
       {"Reversed1", "&Reversed", "", true, true},
       {"Look1", "&Look && feel..", "", false, true},
       {"Toolbar1", "&Toolbar", "", true, true},
@@ -628,7 +632,9 @@ TEST_F(WindowTest, F1OpensTheHelp) {
   }
 }
 
-// Files: dropped on the window, or opened under the "old files" filter only.
+// Files: dropped on the window, or opened under the "old files" filter, and
+// by their content under "PGN files" and "all files"; an old binary file is
+// read by the old reader whichever way it comes, and the other kinds not at all.
 TEST_F(WindowTest, DroppedAndOpenedFiles) {
   const QTemporaryDir dir;
   NewGame();
@@ -645,7 +651,11 @@ TEST_F(WindowTest, DroppedAndOpenedFiles) {
   const struct {
     const char *filter;
     int listed;
-  } rows[] = {{"PGN files (*.pgn)", 0}, {"all files (*.*)", 0}, {"old files (*.chs)", 2}};
+  } rows[] = {{"Kavrin games (*.Kvg)", 0},
+              {"ChessBase files (*.cbf)", 0},
+              {"PGN files (*.pgn)", 2},
+              {"all files (*.*)", 2},
+              {"old files (*.chs)", 2}};
   for (const auto &row : rows) {
     Key(Qt::Key_N, Qt::AltModifier);
     const QString filter = row.filter;

@@ -90,6 +90,12 @@ TEST_P(FenSetUp, GivesTheEngineTheFensChoices) {
   ASSERT_TRUE(setUp.accepted) << setUp.message;
   EXPECT_EQ(setUp.exact, row.exact) << setUp.message;
   EXPECT_EQ(setUp.message, row.message);
+  // What the engine plays is the position asked for exactly when it says so.
+  if (row.exact)
+    EXPECT_EQ(setUp.played, position);
+  else
+    EXPECT_NE(setUp.played, position);
+  EXPECT_EQ(setUp.played.board, position.board);
   // The engine's fifty-move and repetition counts start at the position.
   EXPECT_EQ(setUp.countedPreparatoryPlies, 0);
   EXPECT_EQ(EngineBoard(), position.board);

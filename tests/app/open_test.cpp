@@ -1,0 +1,501 @@
+// Games in through the real window: PGN and FEN files opened, dropped and
+// named on the command line, pasted, chosen among several; walking through a
+// game in the move list; and the games kept when they are replaced.
+#include <QClipboard>
+#include <QDate>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <string>
+#include <vector>
+
+#include "GameChooser.h"
+#include "Pgn.h"
+#include "window_support.h"
+// After the test framework, which it uses.
+#include "dialog_support.h"
+
+namespace {
+
+using namespace window;
+
+enum class Way { Dialog, Drop, CommandLine };
+
+class OpenTest : public WindowTest {
+ protected:
+  QString Write(const char *name, const QByteArray &text) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+  // Game → Open... with "PGN files (*.pgn)", the file chosen in the dialog.
+  void OpenByDialog(const QString &path) {
+    WhenShown<QFileDialog>([path](QFileDialog &dialog) {
+      dialog.selectNameFilter("PGN files (*.pgn)");
+      dialog.selectFile(path);
+      static_cast<QDialog &>(dialog).accept();
+    });
+    Item("Open1")->trigger();
+    // A person clicks on the window after a dialog before using its keys.
+    ASSERT_TRUE(WaitFor([&] {
+      window->activateWindow();
+      return QApplication::activeWindow() == window.get();
+    }));
+  }
+  void Open(const QString &path, Way way) {
+    switch (way) {
+      case Way::Dialog:
+        OpenByDialog(path);
+        break;
+      case Way::Drop:
+        DropFile(*window, path);
+        break;
+      case Way::CommandLine:
+        window->OpenCommandLineFile({"kavrin", path});
+        break;
+    }
+  }
+  // The position as Game → Copy position gives it.
+  QString ShownFen() {
+    Item("CopyPosition1")->trigger();
+    return QGuiApplication::clipboard()->text();
+  }
+  // The board, the markers and the turn are the engine's.
+  void CheckShown() {
+    EXPECT_EQ(BoardDifference(*board), "");
+    EXPECT_EQ(window->TurnSide, GetPlayer());
+    EXPECT_EQ(Shown("W_ind"), GetPlayer() == 0);
+    EXPECT_EQ(Shown("B_ind"), GetPlayer() == 1);
+  }
+  // The engine thinks for White after 1. h3 a6, and so its turn goes on.
+  void EngineThinking() {
+    Drag({"h2h3", "a7a6"});
+    Item("KavrinWhite1")->trigger();
+    ASSERT_EQ(ThreadFinished, 0);
+  }
+  void EngineMovedOn() {
+    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3 && Idle(); }));
+    EXPECT_EQ(window->GameMode, ModeKavrinWhite);
+    EXPECT_EQ(GetPlayer(), 1);
+    CheckShown();
+  }
+  QTemporaryDir dir;
+};
+
+// PGN as real files hold it, each opening to its position.
+struct TextRow {
+  const char *name;
+  const char *text;
+  const char *fen;
+  int halfMoves;
+  Way way;
+};
+void PrintTo(const TextRow &row, std::ostream *out) { *out << row.name; }
+
+class RealWorldText : public OpenTest, public ::testing::WithParamInterface<TextRow> {};
+
+TEST_P(RealWorldText, OpensToItsPosition) {
+  const TextRow &row = GetParam();
+  Drag({"d2d4"});  // a game to replace
+  const QString path = Write("game.pgn", row.text);
+  Open(path, row.way);
+  EXPECT_TRUE(messages.seen.empty()) << messages.seen.front().text.toStdString();
+  EXPECT_EQ(window->windowTitle(), "Kavrin - game.pgn");
+  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(window->HalfMoveCount, row.halfMoves);
+  EXPECT_EQ(ShownFen().toStdString(), row.fen);
+  CheckShown();
+  EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
+}
+
+const TextRow TextRows[] = {
+    {"TagsCommentsNagsAndGlyphs",
+     "[Event \"Club night\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n"
+     "1. e4 {the best by test} e5 $1 2. Nf3 ; the knight\nNc6!? 3. Bb5 a6?! *\n",
+     "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4", 6, Way::Dialog},
+    {"VariationsAndBlackMoveNumbers", "1. d4 (1. e4 e5 (1... c5)) 1... d5 2. c4 (2. Nf3) 2... e6 3. Nc3 *",
+     "rnbqkbnr/ppp2ppp/4p3/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3", 5, Way::Drop},
+    {"CastlingWrittenWithZeros", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 Nf6 5. d3 0-0 *",
+     "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - - 1 6", 10, Way::CommandLine},
+    {"PromotionsBothWaysFromASetUp",
+     "[SetUp \"1\"]\n[FEN \"8/P6k/8/8/8/8/p6K/8 w - - 0 1\"]\n\n1. a8=Q a1Q 2. Qb7+ Kg6 *\n",
+     "8/1Q6/6k1/8/8/8/7K/q7 w - - 2 3", 4, Way::Dialog},
+    {"ByteOrderMarkAndCrLf", "\xEF\xBB\xBF[Event \"?\"]\r\n[Result \"1-0\"]\r\n\r\n1. d4 d5 2. c4 e6 1-0\r\n",
+     "rnbqkbnr/ppp2ppp/4p3/3p4/2PP4/8/PP2PPPP/RNBQKBNR w KQkq - 0 3", 4, Way::Drop},
+    {"CheckSignsAndCaptures", "1. e4 d5 2. exd5 Qxd5 3. Nc3 Qa5 4. Bb5+ c6 *",
+     "rnb1kbnr/pp2pppp/2p5/qB6/8/2N5/PPPP1PPP/R1BQK1NR w KQkq - 0 5", 8, Way::CommandLine},
+    {"AFenLine", "  r3k2r/8/8/8/8/8/8/R3K2R b Kq - 3 20\n", "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 3 20", 0, Way::Dialog},
+    {"AFenWithEnPassant", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3\r\n",
+     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 0, Way::Drop},
+};
+INSTANTIATE_TEST_SUITE_P(Open, RealWorldText, ::testing::ValuesIn(TextRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A FEN's en-passant square is the engine's too: the pawn can take.
+TEST_F(OpenTest, AnOpenedFenKeepsItsEnPassantCapture) {
+  Open(Write("ep.fen", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"), Way::Drop);
+  Drag({"e5f6"});
+  EXPECT_EQ(ShownFen(), "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3");
+}
+
+// Several games in a file: the chooser lists them, and the one chosen opens;
+// a chooser cancelled opens none.
+TEST_F(OpenTest, SeveralGamesOfferAChooser) {
+  const QString path = Write("three.pgn",
+                             "[White \"Ann\"]\n[Black \"Bob\"]\n[Date \"2024.05.01\"]\n[Result \"1-0\"]\n\n"
+                             "1. f3 e5 2. g4 Qh4# 1-0\n\n"
+                             "[White \"Cid\"]\n[Black \"Dora\"]\n[Date \"2024.05.02\"]\n[Result \"1/2-1/2\"]\n\n"
+                             "1. e4 c5 2. Nf3 d6 3. d4 1/2-1/2\n\n"
+                             "[White \"Eve\"]\n[Black \"Fay\"]\n[Result \"*\"]\n\n1. c4 *\n");
+  Drag({"d2d4"});
+  WhenShown<TGameChooser>([](TGameChooser &chooser) {
+    QTableWidget *list = chooser.GameList();
+    ASSERT_EQ(list->rowCount(), 3);
+    QStringList headers, second;
+    for (int column = 0; column < list->columnCount(); ++column) {
+      headers << list->horizontalHeaderItem(column)->text();
+      second << list->item(1, column)->text();
+    }
+    EXPECT_EQ(headers.join('|'), "White|Black|Result|Date|Moves");
+    EXPECT_EQ(second.join('|'), "Cid|Dora|1/2-1/2|2024.05.02|3");
+    EXPECT_EQ(list->item(0, 4)->text(), "2");
+    EXPECT_EQ(chooser.ChosenGame(), 0);
+    const QRect cell = list->visualItemRect(list->item(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(chooser.ChosenGame(), 1);
+    Click(Child<QAbstractButton>(chooser, "OKBtn"));
+  });
+  OpenByDialog(path);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_EQ(Cell(2, 1), " d4");
+  EXPECT_EQ(ShownFen(), "rnbqkbnr/pp2pppp/3p4/2p5/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3");
+
+  WhenShown<TGameChooser>([](TGameChooser &chooser) { Click(Child<QAbstractButton>(chooser, "CancelBtn")); });
+  DropFile(*window, path);
+  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_TRUE(messages.seen.empty());
+  CheckShown();
+}
+
+// What cannot be opened says why, and the game goes on as it was, the
+// engine's search and turn included.
+struct FaultRow {
+  const char *name;
+  const char *text;
+  const char *said;  // part of the message
+};
+void PrintTo(const FaultRow &row, std::ostream *out) { *out << row.name; }
+
+class FaultyText : public OpenTest, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(FaultyText, SaysWhyAndKeepsTheGame) {
+  const FaultRow &row = GetParam();
+  const QString path = Write("faulty.pgn", row.text);
+  ASSERT_NO_FATAL_FAILURE(EngineThinking());
+  DropFile(*window, path);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].caption, "Kavrin");
+  EXPECT_TRUE(messages.seen[0].text.startsWith("faulty.pgn: ")) << messages.seen[0].text.toStdString();
+  EXPECT_TRUE(messages.seen[0].text.contains(row.said)) << messages.seen[0].text.toStdString();
+  EXPECT_EQ(window->windowTitle(), "Kavrin");
+  ASSERT_NO_FATAL_FAILURE(EngineMovedOn());
+}
+
+const FaultRow FaultRows[] = {
+    {"NoGameInIt", "Dear members, the club meets on Friday at eight.", "neither a FEN position nor a PGN game"},
+    {"AnEmptyFile", "", "neither a FEN position nor a PGN game"},
+    {"ABadFen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "Invalid FEN"},
+    {"ABadFenTag", "[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n\n1. e4 *\n", "FEN tag cannot be read"},
+    {"APositionTheEngineRefuses", "4k3/8/8/8/8/8/8/4RK2 w - - 0 1", "Illegal position"},
+};
+INSTANTIATE_TEST_SUITE_P(Open, FaultyText, ::testing::ValuesIn(FaultRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A move that does not resolve: the moves before it are played and listed,
+// and the message names it.
+TEST_F(OpenTest, AMoveThatDoesNotResolveEndsTheGameThere) {
+  OpenByDialog(Write("broken.pgn", "1. e4 e5 2. Nf3 Nf6 3. Qxf7 Nc6 *"));
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_TRUE(messages.seen[0].text.contains("(Qxf7)")) << messages.seen[0].text.toStdString();
+  EXPECT_EQ(window->windowTitle(), "Kavrin - broken.pgn");
+  EXPECT_EQ(window->HalfMoveCount, 4);
+  EXPECT_EQ(Cell(1, 2), "Nf6");
+  EXPECT_EQ(GetPlayer(), 0);
+  CheckShown();
+}
+
+// A FEN the engine cannot hold exactly opens the nearest position, and says so.
+TEST_F(OpenTest, AnInexactFenOpensTheNearestPosition) {
+  DropFile(*window, Write("inexact.fen", "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1"));
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_TRUE(messages.seen[0].text.contains("cannot set up this position exactly: White may still castle kingside"))
+      << messages.seen[0].text.toStdString();
+  EXPECT_TRUE(messages.seen[0].text.contains("nearest position")) << messages.seen[0].text.toStdString();
+  EXPECT_EQ(window->windowTitle(), "Kavrin - inexact.fen");
+  // What is played and what a copy or a save says are the same position.
+  EXPECT_EQ(ShownFen(), "4k3/8/8/8/8/8/3PPPPP/3QKBNR w K - 0 1");
+  CheckShown();
+}
+
+// After a load: Undo and Redo walk its moves, never past the set-up's own
+// preparation, and the record written starts from the file's position.
+TEST_F(OpenTest, UndoRedoAndCopyAfterALoad) {
+  OpenByDialog(
+      Write("setup.pgn", "[SetUp \"1\"]\n[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1\"]\n\n1. Ra2 Ra7 2. Ra1 *\n"));
+  ASSERT_TRUE(messages.seen.empty());
+  ASSERT_EQ(window->HalfMoveCount, 3);
+  for (int i = 0; i < 5; ++i) Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_FALSE(Item("Undo1")->isEnabled());
+  EXPECT_EQ(ShownFen(), "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
+  CheckShown();
+  // The engine allows what the file's position allows: no castling.
+  const int before = window->HalfMoveCount;
+  DragMove(*board, "e1g1");
+  EXPECT_EQ(window->HalfMoveCount, before);
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1\"]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("1. Ra2 Ra7 *")) << text.toStdString();
+  CheckShown();
+}
+
+// An old position file whose position the engine refuses leaves the initial
+// position, and the game's record starts there too.
+TEST_F(OpenTest, ARefusedOldPositionFileStartsFromTheInitialPosition) {
+  pgn::Position refused;
+  std::string error;
+  ASSERT_TRUE(pgn::parseFen("4k3/8/8/8/8/8/8/4RK2 w - - 0 1", refused, error)) << error;
+  fixtures::Board cells{};
+  std::copy(refused.board.begin(), refused.board.end(), cells.begin());
+  const QString path = WriteFile(dir, "refused.chs", fixtures::PositionFile(cells, 0));
+  Drag({"e2e4"});
+  window->LoadGameFile(path);
+  EXPECT_EQ(ShownFen().toStdString(), pgn::InitialFen);
+  Drag({"d2d4"});
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_FALSE(text.contains("FEN")) << text.toStdString();
+  EXPECT_TRUE(text.contains("1. d4 *")) << text.toStdString();
+}
+
+// Game → Paste (Ctrl+V): a FEN or a PGN game from the clipboard, opened as a
+// file would be; anything else says so and keeps the game.
+TEST_F(OpenTest, PasteFenAndPgn) {
+  Drag({"e2e4"});
+  QGuiApplication::clipboard()->setText("8/8/8/4k3/8/8/4P3/4K3 w - - 0 40");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(ShownFen(), "8/8/8/4k3/8/8/4P3/4K3 w - - 0 40");
+  CheckShown();
+
+  QGuiApplication::clipboard()->setText("[Event \"From a web page\"]\n\n1. e4 e6 2. d4 d5 3. Nc3 *");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_EQ(window->windowTitle(), "Kavrin");
+  EXPECT_EQ(ShownFen(), "rnbqkbnr/ppp2ppp/4p3/3p4/3PP3/2N5/PPP2PPP/R1BQKBNR b KQkq - 1 3");
+  CheckShown();
+
+  for (const char *junk : {"just some words from a mail", "", "8/8/8/8/8/8/8/8 w - - 0 1"}) {
+    messages.seen.clear();
+    QGuiApplication::clipboard()->setText(junk);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages.seen.size(), 1u) << junk;
+    EXPECT_EQ(window->HalfMoveCount, 5) << junk;
+    CheckShown();
+  }
+}
+
+// Walking through a loaded 69-move game: Home, then Redo move by move from
+// the first; a click in the list, and End.
+TEST_F(OpenTest, WalkingThroughALongGame) {
+  NewGame();
+  const fixtures::PlayedGame played = fixtures::Play(fixtures::WholeGameMoves);
+  ASSERT_EQ(played.records.size(), 137u);
+  pgn::PgnGame game;
+  game.san = pgn::sanOfGame(pgn::initialPosition(), played.records);
+  game.result = "1-0";
+  NewGame();
+  window->ResetGame();
+  OpenByDialog(Write("long.pgn", QByteArray::fromStdString(pgn::exportPgn(game))));
+  ASSERT_EQ(window->HalfMoveCount, 137);
+  ASSERT_TRUE(window->GameOver);
+  const auto atHalfMove = [&](size_t halfMoves) {
+    EXPECT_EQ(window->HalfMoveCount, static_cast<int>(halfMoves));
+    if (halfMoves > 0) {
+      EXPECT_EQ(fixtures::EngineBoard(), played.boards[halfMoves - 1]) << "after half-move " << halfMoves;
+    }
+    EXPECT_EQ(BoardDifference(*board), "") << "after half-move " << halfMoves;
+    EXPECT_EQ(GetPlayer(), halfMoves % 2) << "after half-move " << halfMoves;
+  };
+
+  // Home with the move list in focus goes to the start, not to its first row.
+  Moves()->setFocus();
+  QTest::keyClick(Moves(), Qt::Key_Home);
+  atHalfMove(0);
+  EXPECT_EQ(ShownFen().toStdString(), pgn::InitialFen);
+  EXPECT_FALSE(window->GameOver);
+  for (size_t half = 1; half <= 137; ++half) {
+    Key(Qt::Key_Backspace, Qt::ControlModifier);
+    atHalfMove(half);
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+
+  // A click on Black's 10th move.
+  const QRect cell = Moves()->visualItemRect(Moves()->item(9, 2));
+  QTest::mouseClick(Moves()->viewport(), Qt::LeftButton, {}, cell.center());
+  atHalfMove(20);
+  EXPECT_TRUE(Item("Redo1")->isEnabled());
+  QTest::keyClick(Moves(), Qt::Key_End);
+  atHalfMove(137);
+  EXPECT_EQ(Text("LHint"), "Checkmate! White wins.");
+
+  // Undo takes a long game back to its start too.
+  for (int i = 0; i < 137; ++i) Key(Qt::Key_Backspace);
+  atHalfMove(0);
+  Key(Qt::Key_End);
+  atHalfMove(137);
+
+  // A new move after a click replaces the moves after it.
+  QTest::mouseClick(Moves()->viewport(), Qt::LeftButton, {}, Moves()->visualItemRect(Moves()->item(0, 2)).center());
+  atHalfMove(2);
+  Drag({"g1f3"});
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  EXPECT_FALSE(Item("GoToEnd1")->isEnabled());
+  Key(Qt::Key_End);
+  EXPECT_EQ(window->HalfMoveCount, 3);
+}
+
+// The games replaced: one by New Game and one open when the window closed
+// are kept, listed under Recent games, and open again move for move.
+class KeptGames : public OpenTest {
+ protected:
+  void SetUp() override {
+    // A data folder of this test only, so that its list is its own.
+    data = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", home.path());
+    OpenTest::SetUp();
+  }
+  void TearDown() override {
+    OpenTest::TearDown();
+    data.reset();
+  }
+  // The Recent games menu as a person opens it: its captions, and a click on one.
+  QStringList RecentCaptions() {
+    QMenu *menu = window->findChild<QMenu *>("RecentMenu");
+    menu->popup(QPoint(0, 0));
+    QTest::qWait(5);
+    QStringList captions;
+    for (QAction *action : menu->actions()) captions << action->text();
+    menu->close();
+    return captions;
+  }
+  void OpenRecent(int number) {
+    QMenu *menu = window->findChild<QMenu *>("RecentMenu");
+    menu->popup(QPoint(0, 0));
+    QTest::qWait(5);
+    QAction *action = menu->findChild<QAction *>(QStringLiteral("RecentGame%1").arg(number));
+    ASSERT_NE(action, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    menu->close();
+  }
+  QStringList KeptFiles() {
+    return QDir(home.filePath(QCoreApplication::applicationName() + "/games")).entryList(QDir::Files);
+  }
+  void CheckMoves(const char *moves) {
+    window->StopThinking();
+    const std::vector<std::string> expected = [&] {
+      std::vector<std::string> list;
+      for (const QString &move : QString(moves).split(' ')) list.push_back(move.toStdString());
+      return list;
+    }();
+    ASSERT_EQ(window->GameMoves.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const MoveRecord &move = window->GameMoves[i].move;
+      const MoveRecord pattern = fixtures::Pattern(expected[i]);
+      EXPECT_TRUE(move.fromFile == pattern.fromFile && move.fromRank == pattern.fromRank &&
+                  move.toFile == pattern.toFile && move.toRank == pattern.toRank)
+          << "move " << i + 1;
+    }
+    CheckShown();
+  }
+  QTemporaryDir home;
+  std::unique_ptr<ScopedEnvironment> data;
+};
+
+TEST_F(KeptGames, ReplacedAndClosedGamesOpenAgain) {
+  EXPECT_EQ(RecentCaptions(), QStringList{"(no games kept yet)"});
+  Drag({"e2e4", "e7e5", "g1f3"});
+  Key(Qt::Key_N, Qt::AltModifier);
+  EXPECT_TRUE(messages.seen.empty());
+  ASSERT_EQ(KeptFiles().size(), 1);
+  const QString date = QDate::currentDate().toString("yyyy.MM.dd");
+  const QString person = records::PersonName();
+  EXPECT_EQ(RecentCaptions(), QStringList{person + " - " + person + ", unfinished, " + date + ", 2 moves"});
+
+  // Walked back before the window closes: the moves taken back are kept too.
+  Drag({"d2d4", "d7d5", "c2c4", "e7e6"});
+  Key(Qt::Key_Home);
+  window->close();
+  ASSERT_EQ(KeptFiles().size(), 2);
+  // The program starts again.
+  window.reset();
+  window = std::make_unique<TKavrin>();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  board = window->Board;
+  const QStringList captions = RecentCaptions();
+  ASSERT_EQ(captions.size(), 2);
+  EXPECT_TRUE(captions[0].endsWith(", 2 moves") && captions[1].endsWith(", 2 moves"))
+      << captions.join('|').toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(OpenRecent(2));
+  ASSERT_NO_FATAL_FAILURE(CheckMoves("e2e4 e7e5 g1f3"));
+  EXPECT_TRUE(window->windowTitle().startsWith("Kavrin - ")) << window->windowTitle().toStdString();
+  ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
+  ASSERT_NO_FATAL_FAILURE(CheckMoves("d2d4 d7d5 c2c4 e7e6"));
+  // A kept game opened and left as it was is not kept a second time.
+  EXPECT_EQ(KeptFiles().size(), 2);
+  EXPECT_TRUE(messages.seen.empty());
+  // The Open dialog still starts in the person's own folder.
+  EXPECT_NE(ShortStringText(Config.LastGameFolder), home.filePath(QCoreApplication::applicationName() + "/games"));
+  // Changed, it is kept again when it is replaced.
+  Drag({"g1f3"});
+  Item("NewGame1")->trigger();
+  EXPECT_EQ(KeptFiles().size(), 3);
+  // The newest is listed first.
+  EXPECT_TRUE(RecentCaptions().value(0).endsWith(", 3 moves")) << RecentCaptions().join('|').toStdString();
+}
+
+// A kept file's tags are shown as they are written: an "&" is no access key,
+// a tab no shortcut column; a file without a game is listed by its name.
+TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {
+  const QDir folder(home.filePath(QCoreApplication::applicationName() + "/games"));
+  ASSERT_TRUE(folder.mkpath("."));
+  for (const auto &[name, text] : {std::pair{"2999-01-01_00-00-00-000.pgn",
+                                             "[White \"Tom & Jerry\"]\n[Black \"B\tC\"]\n[Date \"2000.01.01\"]\n"
+                                             "[Result \"1-0\"]\n\n1. e4 1-0\n"},
+                                   std::pair{"2998-01-01_00-00-00-000.pgn", "nothing here"}}) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  EXPECT_EQ(RecentCaptions(),
+            (QStringList{"Tom && Jerry - B C, 1-0, 2000.01.01, 1 move", "2998-01-01_00-00-00-000.pgn"}));
+  ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
+  EXPECT_EQ(window->HalfMoveCount, 1);
+}
+
+}  // namespace
