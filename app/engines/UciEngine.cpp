@@ -1,5 +1,6 @@
 #include "engines/UciEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -9,6 +10,15 @@ namespace engines {
 namespace {
 
 QString Seconds(int ms) { return QString::number((ms + 999) / 1000); }
+
+// A process let go is deleted once it has ended, without waiting here, even if
+// its engine object goes first. The application keeps it meanwhile, so that one
+// still running when the program ends is killed and reaped with it rather than
+// left behind.
+void ReapWhenFinished(QProcess *process) {
+  process->setParent(QCoreApplication::instance());
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
 
 }  // namespace
 
@@ -28,8 +38,7 @@ UciEngine::~UciEngine() {
   // Let the engine end on its own; waiting for it here would hold up the window.
   process->write("quit\n");
   process->closeWriteChannel();
-  process->setParent(nullptr);
-  connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  ReapWhenFinished(process);
   QTimer::singleShot(1000, process, [process] { process->kill(); });
 }
 
@@ -200,10 +209,7 @@ void UciEngine::fail(const QString &message) {
     process->disconnect(this);
     if (process->state() != QProcess::NotRunning) {
       process->kill();
-      // The killed process is reaped when it is gone, without waiting here,
-      // even if this engine object goes first.
-      process->setParent(nullptr);
-      connect(process, &QProcess::finished, process, &QObject::deleteLater);
+      ReapWhenFinished(process);
     } else {
       process->deleteLater();
     }
