@@ -41,23 +41,6 @@ EngineEntry Fake(const QString &mode, const QString &name = QStringLiteral("Trou
   return entry;
 }
 
-// Ticks while the event loop runs and keeps the longest pause between ticks,
-// so a test sees whether anything held up the window's thread.
-class Heartbeat {
- public:
-  Heartbeat() {
-    m_clock.start();
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-    m_timer.start(20);
-  }
-  qint64 longestPause() const { return m_longest; }
-
- private:
-  QTimer m_timer;
-  QElapsedTimer m_clock;
-  qint64 m_longest = 0;
-};
-
 // What an engine said through its signals.
 struct Listener {
   explicit Listener(ChessEngine &engine) {

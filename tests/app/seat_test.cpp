@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -36,22 +37,6 @@ EngineEntry Fake(const QStringList &arguments, const QString &name = QStringLite
 QString Stockfish() {
   return QStandardPaths::findExecutable(QStringLiteral("stockfish"), engines::EngineSearchFolders());
 }
-
-// Ticks while the event loop runs and keeps the longest pause between ticks.
-class Heartbeat {
- public:
-  Heartbeat() {
-    m_clock.start();
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-    m_timer.start(20);
-  }
-  qint64 longestPause() const { return m_longest; }
-
- private:
-  QTimer m_timer;
-  QElapsedTimer m_clock;
-  qint64 m_longest = 0;
-};
 
 std::vector<MoveRecord> LegalMoves() {
   std::vector<MoveRecord> moves(450);
@@ -118,6 +103,28 @@ class SeatTest : public WindowTest {
     EXPECT_EQ(BoardDifference(*board), "");
     EXPECT_EQ(window->HalfMoveCount, static_cast<int>(window->GameMoves.size()));
     EXPECT_EQ(window->TurnSide, GetPlayer());
+  }
+
+  // Kavrin Black against the engine at a second a move: the person plays the
+  // legal move `pick` chooses among them, and each answer comes within the
+  // second and a margin, with the window in step after it.
+  void PlayAgainstTheEngine(int turns, const std::function<size_t(size_t)> &pick) {
+    for (int turn = 0; turn < turns && !window->GameOver; ++turn) {
+      const std::vector<MoveRecord> legal = LegalMoves();
+      ASSERT_FALSE(legal.empty());
+      const MoveRecord move = legal[pick(legal.size()) % legal.size()];
+      if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
+      const int before = window->HalfMoveCount;
+      QElapsedTimer timer;
+      timer.start();
+      DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
+      ASSERT_EQ(window->HalfMoveCount, before + 1);
+      if (window->GameOver) break;
+      ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2 || window->GameOver; }, 5000))
+          << "the engine answers";
+      EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
+      ExpectInStep();
+    }
   }
 
   QTemporaryDir folder;
@@ -342,21 +349,8 @@ TEST_F(SeatTest, StockfishPlaysAGameToItsEnd) {
   SetFen("8/8/8/8/8/6q1/P4k2/7K w");
   window->ResetGame();
   Item("KavrinBlack2")->trigger();
-  for (int turn = 0; turn < 40 && !window->GameOver; ++turn) {
-    const std::vector<MoveRecord> legal = LegalMoves();
-    ASSERT_FALSE(legal.empty());
-    const MoveRecord move = legal.front();
-    if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
-    const int before = window->HalfMoveCount;
-    QElapsedTimer timer;
-    timer.start();
-    DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
-    ASSERT_EQ(window->HalfMoveCount, before + 1);
-    if (window->GameOver) break;
-    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2; }, 5000)) << "Stockfish answers";
-    EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
-    ExpectInStep();
-  }
+  PlayAgainstTheEngine(40, [](size_t) { return size_t{0}; });
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(window->GameOver);
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   EXPECT_EQ(Text("CheckL"), "Game Over.");
@@ -437,22 +431,10 @@ TEST_F(SlowSeatTest, StockfishPlaysAWholeGame) {
   Config.MoveSeconds = 1;
   Item("KavrinBlack2")->trigger();
   uint32_t seed = 20;
-  for (int turn = 0; turn < 150 && !window->GameOver; ++turn) {
-    const std::vector<MoveRecord> legal = LegalMoves();
-    ASSERT_FALSE(legal.empty());
+  PlayAgainstTheEngine(150, [&seed](size_t) {
     seed = seed * 1103515245u + 12345u;
-    const MoveRecord move = legal[(seed >> 16) % legal.size()];
-    if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
-    const int before = window->HalfMoveCount;
-    QElapsedTimer timer;
-    timer.start();
-    DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
-    ASSERT_EQ(window->HalfMoveCount, before + 1);
-    if (window->GameOver) break;
-    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2 || window->GameOver; }, 5000));
-    EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
-    ExpectInStep();
-  }
+    return size_t{seed >> 16};
+  });
   EXPECT_TRUE(window->GameOver);
   EXPECT_EQ(Warnings(), "");
 }
