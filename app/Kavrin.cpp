@@ -576,8 +576,15 @@ void TKavrin::BuildMenus() {
   connect(GoToStart1, &QAction::triggered, this, [this] { WalkTo(0); });
   GoToEnd1 = item(moveMenu, "GoToEnd1", "To the &end", QKeySequence(Qt::Key_End));
   connect(GoToEnd1, &QAction::triggered, this, [this] { WalkTo(SIZE_MAX); });
+  // The arrow keys step through the game as the list's clicks do.
+  StepBack1 = item(moveMenu, "StepBack1", "&Back one move", QKeySequence(Qt::Key_Left));
+  connect(StepBack1, &QAction::triggered, this, [this] {
+    if (!GameMoves.empty()) WalkTo(GameMoves.size() - 1);
+  });
+  StepForward1 = item(moveMenu, "StepForward1", "&Forward one move", QKeySequence(Qt::Key_Right));
+  connect(StepForward1, &QAction::triggered, this, [this] { WalkTo(GameMoves.size() + 1); });
   // A new game has nothing to take back or replay.
-  for (QAction *action : {Undo1, Redo1, GoToStart1, GoToEnd1}) action->setEnabled(false);
+  for (QAction *action : {Undo1, Redo1, GoToStart1, GoToEnd1, StepBack1, StepForward1}) action->setEnabled(false);
 
   QMenu *boardMenu = MainMenu1->addMenu("&Board");
   Reversed1 = item(boardMenu, "Reversed1", "&Reversed");
@@ -716,6 +723,9 @@ void TKavrin::StartEngineThread(int64_t deadline) {
   // ends before the next begins.
   StopThinking();
   HaveFoundMove = false;
+  // A move of the engine's here replaces the moves waiting for Redo: their
+  // line is recorded now, while the engine stands at the position shown.
+  ReplacedLine = RedoGroups.empty() ? QByteArray() : KeptGameText();
   Deadline = deadline;
   ++SearchesStarted;
   if (Seat->External()) {
@@ -760,17 +770,19 @@ void TKavrin::WakeForDeadline() {
   }
 }
 
-void TKavrin::NextTurn() {
+void TKavrin::NextTurn(bool startClock) {
   // Whoever is to move now, a search of the turn before has no say in it.
   StopThinking();
   // 1-2.
   TurnSide = GetPlayer();
   if (GameOver) return;
-  // 3.
-  Clocks[TurnSide ^ 1].Stop();
-  Clocks[TurnSide].Mark();
-  Clocks[TurnSide].Start();
-  if (IsComputerTurn()) {
+  // 3. Looking through the game runs no clock; the next move starts one.
+  if (startClock) {
+    Clocks[TurnSide ^ 1].Stop();
+    Clocks[TurnSide].Mark();
+    Clocks[TurnSide].Start();
+  }
+  if (IsComputerTurn() && !Looking) {
     // 4.
     Board->SetEnabled(false);
     StartEngineThread(ComputeDeadline(Config, Clocks[TurnSide], Clocks[TurnSide ^ 1]));
@@ -822,8 +834,11 @@ void TKavrin::ComputerMoved() {
   }
   MoveRecord move{};
   GetLastMove(&move);
-  // A move of its own replaces the moves taken back.
+  // A move of its own replaces the moves taken back, which are kept as a game.
+  if (!RedoGroups.empty()) KeepGameText(ReplacedLine);
+  ReplacedLine.clear();
   RedoGroups.clear();
+  Looking = false;
   AddMoveToList(move, true);
   if ((GameMode == ModeKavrinBlack || GameMode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
   Board->ShowMove(move);
@@ -845,13 +860,20 @@ void TKavrin::AcceptHuman(const MoveRecord &move) {
   // A move the engine refuses (the board's list was of another position) is
   // neither listed nor answered; the board shows the engine's position again.
   const uint8_t mover = GetPlayer();
+  // The moves waiting for Redo are replaced by this one: their line is kept as
+  // a game, recorded while the engine still stands at the position shown.
+  const QByteArray replaced = RedoGroups.empty() ? QByteArray() : KeptGameText();
   if (SubmitMove(&move) != QUILLON_OK || GetPlayer() == mover) {
     Board->ReloadPosition();
     ResumeTurn();
     return;
   }
+  KeepGameText(replaced);
   RedoGroups.clear();
+  Looking = false;
   AddMoveToList(move, true);
+  // The board placed the piece itself; the marks follow the engine's record of the move.
+  Board->ReloadPosition();
   ShowGameStatus();
   NextTurn();
 }
@@ -888,9 +910,10 @@ void TKavrin::SetGameMode(uint8_t mode) {
   for (QActionGroup *group : {PlayersGroup, PopupGroup})
     for (QAction *action : group->actions())
       if (action->data().toInt() == mode) action->setChecked(true);
-  // 4.
+  // 4. Choosing who plays is choosing to play on from here.
   GameMode = mode;
   Config.LastGameMode = mode;
+  Looking = false;
   // 5. A demonstration needs a clock to end each move.
   if (mode == ModeDemo && Config.TimeControlKind == NoLimit) {
     Config.TimeControlKind = GameTime;
@@ -949,6 +972,7 @@ void TKavrin::ClearMoveList() {
   Seat->Forget();
   GameMoves.clear();
   RedoGroups.clear();
+  Looking = false;
   OpenedKeptLine.clear();  // a kept game opened now is told so after this
   UpdateUndoRedo();
 }
@@ -984,6 +1008,8 @@ void TKavrin::UpdateUndoRedo() {
   Redo1->setEnabled(!RedoGroups.empty() && GameMode != ModeDemo);
   GoToStart1->setEnabled(Undo1->isEnabled());
   GoToEnd1->setEnabled(Redo1->isEnabled());
+  StepBack1->setEnabled(Undo1->isEnabled());
+  StepForward1->setEnabled(Redo1->isEnabled());
 }
 
 void TKavrin::Undo1Click() {
@@ -1016,6 +1042,7 @@ void TKavrin::Redo1Click() {
     }
     AddMoveToList(played.move, true);
   }
+  if (RedoGroups.empty()) Looking = false;
   ShowTakenBackPosition();
 }
 
@@ -1031,6 +1058,8 @@ void TKavrin::ReplayGameMoves() {
 void TKavrin::WalkTo(size_t halfMoves) {
   if (GameMode == ModeDemo || Board->SetupMode()) return;
   if (halfMoves == GameMoves.size() || (halfMoves > GameMoves.size() && RedoGroups.empty())) return;
+  // Looking through the game: the engine waits for the person's move or
+  // Space, until the walk comes back to the end of the game.
   StopThinking();
   HaveFoundMove = false;
   // Back: each half-move its own Redo, so that Redo steps forward one at a time.
@@ -1057,10 +1086,11 @@ void TKavrin::WalkTo(size_t halfMoves) {
     }
     if (!replayed) RedoGroups.clear();  // the engine sees another position: what is left cannot be replayed
   }
-  ShowTakenBackPosition();
+  Looking = !RedoGroups.empty();
+  ShowTakenBackPosition(false);
 }
 
-void TKavrin::ShowTakenBackPosition() {
+void TKavrin::ShowTakenBackPosition(bool startClock) {
   // The words of the search and of a finished game belong to another position.
   LNodes->clear();
   LHint->clear();
@@ -1077,7 +1107,7 @@ void TKavrin::ShowTakenBackPosition() {
   ShowGameStatus();
   TurnSide = GetPlayer();
   UpdateUndoRedo();
-  NextTurn();
+  NextTurn(startClock);
 }
 
 void TKavrin::ShowSideToMove() {
@@ -1101,6 +1131,7 @@ void TKavrin::Forcemove1Click() {
   }
   // A finished game neither thinks nor runs a clock.
   if (GameOver || Board->SetupMode()) return;
+  Looking = false;
   // The search ended by itself (a book move, a mate found): its move is played now.
   if (HaveFoundMove) {
     PlayFoundMove();
@@ -1249,6 +1280,11 @@ void TKavrin::StartSetup() {
     StopThinking();
     Clocks[TurnSide].Stop();
     Board->SetEnabled(true);
+    // The words of the game belong to the position being replaced; a setup
+    // left unchanged gives them back.
+    SavedStatusTexts = {LHint->text(), CheckL->text()};
+    LHint->clear();
+    CheckL->clear();
     SavedCaption = windowTitle().left(255);
     setWindowTitle("Kavrin - Setup");
   } else {
@@ -1261,9 +1297,11 @@ void TKavrin::StartSetup() {
     SetGameMode(ModeTwoPlayers);
     // A resignation stands until the position changes; the status would no
     // longer tell it.
-    if (GameOver && LastStatus == 4)
+    if (GameOver && LastStatus == 4) {
+      LHint->setText(SavedStatusTexts.value(0));
+      CheckL->setText(SavedStatusTexts.value(1));
       ShowSideToMove();
-    else
+    } else
       ShowGameStatus();
   }
 }
@@ -1405,15 +1443,14 @@ void TKavrin::Open1Click() {
   if (!folder.isEmpty()) OpenDialog1->setDirectory(folder);
   OpenDialog1->selectNameFilter(filters[5]);
   if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  // PGN files and all files are read by their content, the old files by the
-  // old reader; the other kinds are listed but not understood.
+  // PGN files, all files and old files are read by their content; the other
+  // kinds are listed but not understood.
   const qsizetype chosen = filters.indexOf(OpenDialog1->selectedNameFilter());
   if (chosen != 3 && chosen != 4 && chosen != 5) return;
   repaint();
-  if (chosen == 5)
-    LoadOldGameFile(OpenDialog1->selectedFiles().first());
-  else
-    LoadGameFile(OpenDialog1->selectedFiles().first());
+  // A text file is read as text whichever entry was chosen; the old reader
+  // takes what is binary.
+  LoadGameFile(OpenDialog1->selectedFiles().first());
 }
 
 void TKavrin::SaveAs1Click() {
@@ -1620,7 +1657,23 @@ bool TKavrin::LoadOldGameFile(const QString &path) {
   }
   // 1.
   StopThinking();
-  KeepGameText(KeptGameText());
+  const QByteArray kept = KeptGameText();
+  // A game file none of whose moves the engine takes holds no game: it is
+  // tried first, and the game on the board stays when nothing of it plays.
+  if (content.Kind == GameFileKind::Game) {
+    const GameFileLoad trial = ApplyGameFile(content, {});
+    if (trial.MovesPlayed == 0) {
+      ReplayGameMoves();
+      Board->ReloadPosition();
+      ResumeTurn();
+      const QString name = QString::fromUtf8(content.Name);
+      const QString why = trial.Messages.empty() ? QStringLiteral("\"%1\" holds no moves.").arg(name)
+                                                 : QString::fromUtf8(trial.Messages.front().Text);
+      platform::ShowMessageBox(why, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+      return false;
+    }
+  }
+  KeepGameText(kept);
   // 5-7. Into the engine, each move listed as it is played.
   ClearMoveList();
   const GameFileLoad load =

@@ -142,6 +142,9 @@ class TKavrin : public QMainWindow {
   // position on the board when it ended by itself; Space plays it.
   bool HaveFoundMove = false;
   MoveRecord FoundMove{};
+  // The person walked back through the game: the engine does not move from
+  // the position shown until the person moves or presses Space.
+  bool Looking = false;
 
   // The moves of the game since its position was set, each with its mover,
   // in step with the move list; the moves taken back wait for Redo, one
@@ -179,7 +182,8 @@ class TKavrin : public QMainWindow {
   void BuildSetupMenu();
   void ChooseClick(QAction *item);
   bool IsComputerTurn() const;
-  void NextTurn();
+  // `startClock` false: the position is only looked at, and no clock runs.
+  void NextTurn(bool startClock = true);
   void ComputerMoved();
   // The one place a search starts: a running one is stopped first.
   void StartEngineThread(int64_t deadline);
@@ -201,7 +205,7 @@ class TKavrin : public QMainWindow {
   void ReplayGameMoves();
   // After the board has gone back or forward: what is shown and whose turn
   // it is, from the engine's position; the clocks keep their times.
-  void ShowTakenBackPosition();
+  void ShowTakenBackPosition(bool startClock = true);
   void FitMoveColumns();
   // Opening: the old ".chs" reader, and a FEN or PGN text read from a file
   // (`name` for the caption) or the clipboard ("").
@@ -252,7 +256,11 @@ class TKavrin : public QMainWindow {
   QAction *Redo1 = nullptr;
   QAction *GoToStart1 = nullptr;
   QAction *GoToEnd1 = nullptr;
+  QAction *StepBack1 = nullptr;
+  QAction *StepForward1 = nullptr;
   QMenu *RecentMenu = nullptr;
+  // The line a search's move would replace, recorded as it started.
+  QByteArray ReplacedLine;
   // A kept game as it was opened: replacing it unchanged keeps no copy of it.
   pgn::Position OpenedKeptStart;
   std::vector<MoveRecord> OpenedKeptLine;
@@ -263,6 +271,7 @@ class TKavrin : public QMainWindow {
   QPushButton *Button1 = nullptr;
   QWidget *SelectedPieceBox = nullptr;
   QString SavedCaption;
+  QStringList SavedStatusTexts;  // the status bar's and the check line's words before setup
   QList<QAction *> PlayActions;  // the normal menu's commands, off while setting up
   TTestSuite TestSuite;
 };

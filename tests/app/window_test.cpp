@@ -419,6 +419,8 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
       {"Redo1", "&Redo", "Ctrl+Backspace", false, false},
       {"GoToStart1", "To the &start", "Home", false, false},
       {"GoToEnd1", "To the &end", "End", false, false},
+      {"StepBack1", "&Back one move", "Left", false, false},
+      {"StepForward1", "&Forward one move", "Right", false, false},
       {"Reversed1", "&Reversed", "", true, true},
       {"Look1", "&Look && feel..", "", false, true},
       {"Toolbar1", "&Toolbar", "", true, true},

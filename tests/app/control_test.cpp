@@ -1,0 +1,229 @@
+// The turns of a game as a person meets them in the real window: a file that
+// cannot be read, walking through the move list, the marks of the last move,
+// and the clocks of a game looked through.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+#include "BoardMarks.h"
+#include "window_support.h"
+// After the test framework, which it uses.
+#include "dialog_support.h"
+
+namespace {
+
+using namespace window;
+
+class ControlTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    // A data folder of this test only, so that the kept games are its own.
+    data = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", home.path());
+    WindowTest::SetUp();
+  }
+  void TearDown() override {
+    BoardMarks() = {};
+    WindowTest::TearDown();
+    data.reset();
+  }
+  QStringList KeptFiles() {
+    return QDir(home.filePath(QCoreApplication::applicationName() + "/games")).entryList(QDir::Files, QDir::Name);
+  }
+  QString KeptText(const QString &name) {
+    QFile file(home.filePath(QCoreApplication::applicationName() + "/games/" + name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // What the move list shows, cell by cell.
+  QStringList ListedMoves() {
+    QStringList cells;
+    for (int row = 0; row < Moves()->rowCount(); ++row)
+      for (int column = 1; column <= 2; ++column) cells << Cell(row, column);
+    return cells;
+  }
+  void ClickMove(int row, int column) {
+    const QRect cell = Moves()->visualItemRect(Moves()->item(row, column));
+    QTest::mouseClick(Moves()->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  void Paste(const char *text) {
+    QGuiApplication::clipboard()->setText(text);
+    Key(Qt::Key_V, Qt::ControlModifier);
+  }
+  bool ClockRuns() { return window->Clocks[0].Running() || window->Clocks[1].Running(); }
+
+  QTemporaryDir home, dir;
+  std::unique_ptr<ScopedEnvironment> data;
+};
+
+// A file the chosen entry of the Open dialog cannot make a game of leaves the
+// game on the board as it was; a text file is read as text under any entry.
+TEST_F(ControlTest, AFileThatHoldsNoGameKeepsTheGame) {
+  const struct {
+    const char *name, *filter;
+    QByteArray bytes;
+    bool opens;
+  } rows[] = {
+      {"typed.pgn", "old files (*.chs)", "1. d4 d5 2. c4 *\n", true},
+      {"zeros.chs", "old files (*.chs)", QByteArray(100, '\0'), false},
+      {"zeros.pgn", "all files (*.*)", QByteArray(100, '\0'), false},
+      {"nul.pgn", "old files (*.chs)", QByteArray(1, '\0'), false},
+      {"header.chs", "old files (*.chs)", QByteArray(40, '\0'), false},
+  };
+  // All written before the dialog first lists the folder.
+  for (const auto &row : rows) {
+    QFile file(dir.filePath(row.name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(row.bytes);
+  }
+  for (const auto &row : rows) {
+    Item("NewGame1")->trigger();
+    Drag({"e2e4", "e7e5", "g1f3"});
+    const QStringList listed = ListedMoves();
+    const std::string fen = EngineFen();
+    messages.seen.clear();
+    const QString path = dir.filePath(row.name);
+    const QString filter = row.filter;
+    // The name typed under the chosen entry, then OK.
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+      dialog.selectNameFilter(filter);
+      auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(path);
+      static_cast<QDialog &>(dialog).accept();
+    });
+    Item("Open1")->trigger();
+    if (row.opens) {
+      EXPECT_TRUE(messages.seen.empty()) << row.name;
+      EXPECT_EQ(window->HalfMoveCount, 3) << row.name;
+      EXPECT_EQ(Cell(1, 1), " c4") << row.name;
+      EXPECT_EQ(window->windowTitle(), QString("Kavrin - ") + row.name);
+    } else {
+      EXPECT_EQ(messages.seen.size(), 1u) << row.name;
+      EXPECT_EQ(window->HalfMoveCount, 3) << row.name;
+      EXPECT_EQ(ListedMoves(), listed) << row.name;
+      EXPECT_EQ(EngineFen(), fen) << row.name;
+      EXPECT_EQ(window->windowTitle(), "Kavrin") << row.name;
+      EXPECT_TRUE(Item("Undo1")->isEnabled()) << row.name;
+    }
+    EXPECT_EQ(BoardDifference(*board), "") << row.name;
+  }
+}
+
+// Against the engine, a click in the move list only shows the position: the
+// engine waits, and no clock runs, until the person moves or presses Space;
+// the line a new move replaces is kept as a game.
+TEST_F(ControlTest, ClickingTheListIsLooking) {
+  Item("KavrinBlack2")->trigger();
+  for (const char *move : {"e2e4", "b1c3", "h2h3"}) {
+    const int before = window->HalfMoveCount;
+    ASSERT_NO_FATAL_FAILURE(Drag({move}));
+    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2 && Idle(); })) << move;
+  }
+  const QStringList played = ListedMoves();
+  const int searches = window->SearchesStarted;
+
+  // White's third move: Black, the engine, is to move there.
+  ClickMove(2, 1);
+  ASSERT_EQ(window->HalfMoveCount, 5);
+  QTest::qWait(700);  // over three of the engine's 200 ms moves
+  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_EQ(window->SearchesStarted, searches);
+  EXPECT_TRUE(Item("Redo1")->isEnabled());
+  EXPECT_FALSE(ClockRuns());
+  EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  // End shows the whole game again, as it was.
+  Key(Qt::Key_End);
+  EXPECT_EQ(ListedMoves(), played);
+
+  // Space from a walked-back position: the engine thinks, and Space again plays
+  // its move, which replaces Black's third move; that line is kept.
+  ClickMove(2, 1);
+  Key(Qt::Key_Space);
+  QTest::qWait(300);
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 6 && Idle(); }));
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  ASSERT_EQ(KeptFiles().size(), 1);
+  EXPECT_TRUE(KeptText(KeptFiles()[0]).contains("3. h3 ")) << KeptText(KeptFiles()[0]).toStdString();
+
+  // Black's second move, then a move of the person's own: the line after it is
+  // kept, and the engine answers the new move.
+  ClickMove(1, 2);
+  ASSERT_EQ(window->HalfMoveCount, 4);
+  ASSERT_NO_FATAL_FAILURE(Drag({"d2d3"}));
+  EXPECT_EQ(KeptFiles().size(), 2);
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  EXPECT_TRUE(WaitFor([&] { return window->HalfMoveCount == 6 && Idle(); }));
+}
+
+// The last move's squares and the checked king follow every move, whoever
+// made it, and every step back or forward.
+TEST_F(ControlTest, TheMarksFollowEveryMove) {
+  BoardMarks() = {true, true, false};
+  const auto marked = [&](std::initializer_list<const char *> lastMove, const char *checked, const char *when) {
+    for (uint8_t file = 1; file <= 8; ++file)
+      for (uint8_t rank = 1; rank <= 8; ++rank) {
+        const TSquare square{file, rank};
+        const std::string name{static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
+        int expected = TPaBoard::NoMark;
+        for (const char *last : lastMove)
+          if (name == last) expected |= TPaBoard::LastMoveMark;
+        if (checked && name == checked) expected |= TPaBoard::CheckMark;
+        EXPECT_EQ(board->MarksOf(square), expected) << name << " " << when;
+      }
+  };
+  Drag({"e2e4"});
+  marked({"e2", "e4"}, nullptr, "after e4");
+  Drag({"f7f6"});
+  marked({"f7", "f6"}, nullptr, "after f6");
+  Drag({"d1h5"});
+  marked({"d1", "h5"}, "e8", "after Qh5+");
+  Key(Qt::Key_Backspace);
+  marked({"f7", "f6"}, nullptr, "after Undo");
+  Key(Qt::Key_Backspace, Qt::ControlModifier);
+  marked({"d1", "h5"}, "e8", "after Redo");
+  Key(Qt::Key_Home);
+  marked({}, nullptr, "at the start");
+  Key(Qt::Key_Right);
+  marked({"e2", "e4"}, nullptr, "a step forward");
+  Key(Qt::Key_End);
+  marked({"d1", "h5"}, "e8", "at the end");
+}
+
+// Looking through a finished game starts no clock; the arrow keys step
+// through it as the list's clicks do; setup mode shows none of its words.
+TEST_F(ControlTest, AFinishedGameLookedThrough) {
+  Paste("1. f3 e5 2. g4 Qh4# 0-1");
+  ASSERT_EQ(window->HalfMoveCount, 4);
+  ASSERT_TRUE(window->GameOver);
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  const QString white = Text("LWTime"), black = Text("LBTime");
+  Key(Qt::Key_Home);
+  QTest::qWait(1200);
+  EXPECT_FALSE(ClockRuns());
+  EXPECT_EQ(Text("LWTime"), white);
+  EXPECT_EQ(Text("LBTime"), black);
+
+  Key(Qt::Key_Right);
+  EXPECT_EQ(window->HalfMoveCount, 1);
+  QTest::keyClick(Moves(), Qt::Key_Right);
+  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(BoardDifference(*board), "");
+  Key(Qt::Key_End);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_FALSE(ClockRuns());
+
+  Key(Qt::Key_End);
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Text("LHint"), "");
+  EXPECT_EQ(Text("CheckL"), "");
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+}
+
+}  // namespace
