@@ -7,7 +7,9 @@
 
 #include "ChessTimer.h"
 #include "Config.h"
+#include "engines/QuillonEngine.h"
 #include "engines/Uci.h"
+#include "engines/UciEngine.h"
 
 namespace {
 
@@ -50,10 +52,16 @@ std::optional<MoveRecord> RecordIn(const pgn::Position &position, const QString 
   return record;
 }
 
-QString Notation(const MoveRecord &move) {
+QString Notation(const MoveRecord &move, int32_t limit = 12) {
   char text[34] = {};
-  if (MoveToStr(&move, text, 12) != QUILLON_OK) return {};
+  if (MoveToStr(&move, text, limit) != QUILLON_OK) return {};
   return QString::fromLatin1(text);
+}
+
+// The engine made the move: the side to move changed.
+bool Submitted(const MoveRecord &move) {
+  const uint8_t mover = GetPlayer();
+  return SubmitMove(&move) == QUILLON_OK && GetPlayer() != mover;
 }
 
 qint64 Remaining(int64_t total, const TChessTimer &clock) {
@@ -62,7 +70,7 @@ qint64 Remaining(int64_t total, const TChessTimer &clock) {
 
 }  // namespace
 
-TEngineSeat::TEngineSeat(QObject *parent) : QObject(parent) {}
+TEngineSeat::TEngineSeat(QObject *parent) : QObject(parent) { Attach(std::make_unique<engines::QuillonEngine>()); }
 
 TEngineSeat::~TEngineSeat() = default;
 
@@ -75,33 +83,50 @@ engines::EngineEntry TEngineSeat::EntryOf(const engines::EngineChoice &choice) {
   return {};
 }
 
-void TEngineSeat::SetChoice(const engines::EngineChoice &choice, const engines::EngineEntry &entry) {
-  const bool same = m_engine && entry == m_entry && choice.settings == m_choice.settings;
-  m_choice = choice;
-  if (same) return;
+void TEngineSeat::Attach(std::unique_ptr<engines::ChessEngine> engine) {
   m_wanted = false;
   m_goWaiting = false;
+  // The engine going first: two built-in engines never search at once.
+  m_uci = nullptr;
   m_engine.reset();
-  m_entry = entry;
-  if (entry.name.isEmpty() || choice.chosen.isEmpty()) return;
-  m_engine = std::make_unique<engines::UciEngine>(entry);
-  m_engine->setSettings(choice.settings);
+  m_engine = std::move(engine);
+  m_uci = qobject_cast<engines::UciEngine *>(m_engine.get());
   connect(m_engine.get(), &engines::ChessEngine::ready, this, &TEngineSeat::Ready);
   connect(m_engine.get(), &engines::ChessEngine::bestMove, this, &TEngineSeat::BestMove);
   connect(m_engine.get(), &engines::ChessEngine::failed, this, &TEngineSeat::Failed);
   connect(m_engine.get(), &engines::ChessEngine::infoChanged, this, [this] { m_infoFresh = m_wanted; });
+}
+
+void TEngineSeat::SetChoice(const engines::EngineChoice &choice, const engines::EngineEntry &entry) {
+  const bool program = !entry.name.isEmpty() && !choice.chosen.isEmpty();
+  const bool same = program ? m_uci && entry == m_entry && choice.settings == m_choice.settings : !m_uci;
+  m_choice = choice;
+  if (same) return;
+  m_entry = program ? entry : engines::EngineEntry{};
+  if (!program) {
+    Attach(std::make_unique<engines::QuillonEngine>());
+    return;
+  }
+  auto uci = std::make_unique<engines::UciEngine>(entry);
+  uci->setSettings(choice.settings);
+  Attach(std::move(uci));
   // Started now, so that its first move does not wait for the handshake.
   m_engine->start();
 }
 
 QString TEngineSeat::Name() const {
-  if (!m_engine) return QStringLiteral("Quillon");
-  return m_engine->idName().isEmpty() ? m_entry.name : m_engine->idName();
+  if (!m_uci) return m_engine->name();
+  return m_uci->idName().isEmpty() ? m_entry.name : m_uci->idName();
 }
 
 void TEngineSeat::Go(const pgn::Position &start, const std::vector<MoveRecord> &moves,
                      const engines::SearchLimits &limits) {
-  if (!m_engine) return;
+  if (!m_uci) {
+    // The built-in engine searches the library's game, which is this one.
+    m_wanted = true;
+    m_engine->go(limits);
+    return;
+  }
   QStringList coordinates;
   pgn::Position position = start;
   for (const MoveRecord &move : moves) {
@@ -132,7 +157,7 @@ void TEngineSeat::Ready() {
 }
 
 void TEngineSeat::Stop() {
-  if (!m_wanted || !m_engine) return;
+  if (!m_wanted) return;
   if (m_goWaiting) {
     // Not started yet: the search, once it starts, is to be short.
     m_limits = engines::SearchLimits::MoveTime(MinimumAllowance);
@@ -143,27 +168,60 @@ void TEngineSeat::Stop() {
 
 void TEngineSeat::Cancel() {
   m_goWaiting = false;
-  if (!m_wanted) return;
+  const bool wanted = m_wanted;
   m_wanted = false;
-  if (m_engine) m_engine->cancel();
+  // The built-in engine's thread is waited for, whoever started it.
+  if (wanted || !m_uci) m_engine->cancel();
 }
 
 void TEngineSeat::BestMove(const QString &move) {
   if (!m_wanted) return;
   m_wanted = false;
-  const engines::SearchInfo info = m_engine->info();
-  m_moveHasValue = info.hasValue;
-  m_moveValue = info.value;
-  m_moveRootMoves = m_rootMoves;
-  emit moved(move);
+  if (m_uci) {
+    const engines::SearchInfo info = m_engine->info();
+    m_moveHasValue = info.hasValue;
+    m_moveValue = info.value;
+    m_moveRootMoves = m_rootMoves;
+  }
+  MoveRecord record{};
+  const bool legal = LegalRecord(move, record);
+  emit searchEnded(legal, record);
+}
+
+bool TEngineSeat::PlayMove(bool found, const MoveRecord &move) {
+  if (!m_uci) {
+    // The engine's best move of the line it just searched, with its score.
+    ForceMove();
+    return true;
+  }
+  if (!found || !Submitted(move)) return false;
+  MovePlayed();
+  return true;
+}
+
+bool TEngineSeat::PlayFound(const MoveRecord &move, uint8_t side) {
+  if (!m_uci) {
+    // Nothing was played or searched since, so the engine's best move is this
+    // one; should the engine keep no best move at this point, it is submitted.
+    ForceMove();
+    if (GetPlayer() == side) SubmitMove(&move);
+    return GetPlayer() != side;
+  }
+  // The built-in engine did not search: the program's move goes in as a person's would.
+  if (!Submitted(move)) return false;
+  MovePlayed();
+  return true;
 }
 
 void TEngineSeat::Failed(const QString &message) {
   m_wanted = false;
   m_goWaiting = false;
   m_scoreValid = false;
-  // The engine object sent this signal and goes once it has returned.
+  // The engine object sent this signal and goes once it has returned; the
+  // built-in engine takes its place.
+  m_uci = nullptr;
   m_engine.release()->deleteLater();
+  Attach(std::make_unique<engines::QuillonEngine>());
   emit failed(message);
 }
 
@@ -188,13 +246,42 @@ engines::SearchLimits TEngineSeat::LimitsOf(const TConfig &config, const TChessT
   }
 }
 
-engines::SearchInfo TEngineSeat::Info() const {
-  return m_engine && m_infoFresh ? m_engine->info() : engines::SearchInfo{};
+engines::SearchInfo TEngineSeat::Info() const { return m_infoFresh ? m_engine->info() : engines::SearchInfo{}; }
+
+TEngineSeat::Readout TEngineSeat::ReadoutOf(int limit) const {
+  Readout readout;
+  if (m_uci) {
+    readout.nodes = ProgramNodes();
+    readout.line = ProgramLine(limit);
+    readout.current = ProgramCurrent();
+    readout.hasValue = Info().hasValue;
+    readout.value = Info().value;
+    return readout;
+  }
+  // The built-in engine's own words: its line in its notation, as much of it
+  // as fits, and the root move it searches.
+  readout.nodes = GetNodes();
+  MoveRecord line[34] = {};
+  int32_t value = 0;
+  if (GetMainLine(&value, line, 33) == QUILLON_OK && line[0].piece != 0) {
+    for (int i = 0; i < 33 && line[i].piece != 0; ++i) {
+      const QString move = Notation(line[i], 10) + ' ';
+      if (readout.line.size() + move.size() > limit) break;
+      readout.line += move;
+    }
+  }
+  readout.hasValue = true;
+  readout.value = value;
+  char current[32] = {};
+  int16_t depth = 0;
+  GetCurrentMove(current, 30, &depth);
+  if (depth > 0) readout.current = QString::number(depth) + ':' + QString::fromLatin1(current);
+  return readout;
 }
 
-int32_t TEngineSeat::Nodes() const { return static_cast<int32_t>(std::min<qint64>(Info().nodes, INT32_MAX)); }
+int32_t TEngineSeat::ProgramNodes() const { return static_cast<int32_t>(std::min<qint64>(Info().nodes, INT32_MAX)); }
 
-QString TEngineSeat::LineText(int limit) const {
+QString TEngineSeat::ProgramLine(int limit) const {
   QString text;
   pgn::Position position = m_root;
   for (const QString &coordinates : Info().line) {
@@ -208,7 +295,7 @@ QString TEngineSeat::LineText(int limit) const {
   return text;
 }
 
-QString TEngineSeat::CurrentText() const {
+QString TEngineSeat::ProgramCurrent() const {
   const engines::SearchInfo info = Info();
   if (info.depth <= 0) return {};
   // Engines name the root move they search only now and then (Stockfish after

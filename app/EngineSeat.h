@@ -1,12 +1,13 @@
 #pragma once
 
-// Which engine thinks for the window: the built-in one, reached through its
-// exports on the window's search thread, or a UCI program chosen in the
-// Engine dialog. For the program the seat holds the process, turns the game
-// and the time control into what the protocol asks, the engine's info into the
-// window's read-out texts, and its score into the game status's mate
-// announcement and resignation offer. When the program fails, the seat goes
-// back to the built-in engine and says what happened.
+// Which engine thinks for the game: the built-in one (its exports on the one
+// search thread) or a UCI program chosen in the Engine dialog, each behind the
+// ChessEngine interface. The seat turns the game and the time control into
+// what the engine is told, its read-outs into the window's texts, and plays
+// the move it found into the game: the built-in engine's with ForceMove, a
+// program's as a person's. A program's score stands in for the built-in
+// engine's mate announcement and resignation offer. When the program fails,
+// the seat goes back to the built-in engine and says what happened.
 
 #include <QObject>
 #include <QString>
@@ -34,35 +35,47 @@ class TEngineSeat : public QObject {
   // Finds the entry of a kept choice among the user's engines and the installed ones.
   static engines::EngineEntry EntryOf(const engines::EngineChoice &choice);
 
-  // True while a UCI program thinks for the window instead of the built-in engine.
-  bool External() const { return m_engine != nullptr; }
+  // True while a UCI program thinks instead of the built-in engine.
+  bool External() const { return m_uci != nullptr; }
   // The name of the engine in charge, for game records and messages.
   QString Name() const;
-  engines::UciEngine *Engine() const { return m_engine.get(); }
 
   // A search of the game `start` + `moves` (engine records, legal in turn);
-  // `moved` follows once the program gives its move. A program not yet
+  // `searchEnded` follows once the engine has its move. A program not yet
   // started is started first.
   void Go(const pgn::Position &start, const std::vector<MoveRecord> &moves, const engines::SearchLimits &limits);
   // The running search is to give its move now.
   void Stop();
-  // The running search is no longer wanted: its move, when it comes, is dropped.
+  // The running search is no longer wanted: its move, when it comes, is
+  // dropped. The built-in engine's thread has ended when this returns.
   void Cancel();
   // A search asked for and not yet answered or cancelled.
   bool Searching() const { return m_wanted; }
+  // The built-in engine's search thread runs: the library's side to move is
+  // the search's, not the game's.
+  bool EngineBusy() const { return !External() && m_engine->isSearching(); }
+
+  // Plays the move of a search that ended (`found`: the legal move it gave)
+  // into the game; true once a move was made.
+  bool PlayMove(bool found, const MoveRecord &move);
+  // Plays the move a search without deadline found earlier, `side` to move;
+  // true once a move was made.
+  bool PlayFound(const MoveRecord &move, uint8_t side);
 
   // The limits of a search for the side to move under the time control.
   static engines::SearchLimits LimitsOf(const TConfig &config, const TChessTimer &white, const TChessTimer &black,
                                         int32_t allowance);
 
   // The read-outs of the search, in the window's texts.
-  int32_t Nodes() const;
-  bool HasValue() const { return Info().hasValue; }
-  int32_t Value() const { return Info().value; }
-  // The best line in the program's notation, as much of it as fits `limit` characters.
-  QString LineText(int limit) const;
-  // "5:Nf3": the depth and the root move being searched; empty before any.
-  QString CurrentText() const;
+  struct Readout {
+    int32_t nodes = 0;  // negative: a book move
+    bool hasValue = false;
+    int32_t value = 0;
+    QString line;     // the best line in the program's notation
+    QString current;  // "5:Nf3": the depth and the root move being searched; empty before any
+  };
+  // The best line takes as much of it as fits `limit` characters.
+  Readout ReadoutOf(int limit) const;
 
   // The engine record of a legal move of the game position given in coordinates.
   static bool LegalRecord(const QString &coordinates, MoveRecord &record);
@@ -81,27 +94,30 @@ class TEngineSeat : public QObject {
   void AdjustStatus(uint8_t &status, int32_t &mateIn) const;
 
  signals:
-  // The search ended with this legal move (coordinates; empty when the
-  // position has none).
-  void moved(const QString &move);
+  // The search ended with a legal move (`found`) or without one.
+  void searchEnded(bool found, const MoveRecord &move);
   // The program failed and the built-in engine is in charge again; the text
   // names the program and what happened.
   void failed(const QString &message);
 
  private:
-  void Launch();
+  void Attach(std::unique_ptr<engines::ChessEngine> engine);
   void Ready();
   void BestMove(const QString &move);
   void Failed(const QString &message);
   // The program's info of the search last asked for; empty before it speaks.
   engines::SearchInfo Info() const;
+  int32_t ProgramNodes() const;
+  QString ProgramLine(int limit) const;
+  QString ProgramCurrent() const;
 
   engines::EngineChoice m_choice;
   engines::EngineEntry m_entry;
-  std::unique_ptr<engines::UciEngine> m_engine;
-  bool m_wanted = false;     // a search is asked for
-  bool m_goWaiting = false;  // asked for before the program was ready
-  bool m_infoFresh = false;  // the program's info is of the search last asked for
+  std::unique_ptr<engines::ChessEngine> m_engine;
+  engines::UciEngine *m_uci = nullptr;  // m_engine, when it is a program
+  bool m_wanted = false;                // a search is asked for
+  bool m_goWaiting = false;             // asked for before the program was ready
+  bool m_infoFresh = false;             // the program's info is of the search last asked for
   engines::SearchLimits m_limits;
   pgn::Position m_root;  // the position searched
   int m_rootMoves = 0;   // its legal moves

@@ -539,7 +539,8 @@ bool TPaBoard::CompleteMove() {
   // A promotion: the chooser is asked, on top of the board, which piece the pawn becomes.
   int choice = TPromote::NoPromotion;
   {
-    TPromote chooser(this);
+    // In the colour of the pawn, whatever side the engine's search has on the move.
+    TPromote chooser(Cell(to).colour, this);
     choice = chooser.exec();
   }
   if (choice < QUILLON_QUEEN || choice > QUILLON_KNIGHT) return false;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "Kavrin.h"
 #include "PieceSets.h"
 #include "platform/Help.h"
 
@@ -29,7 +28,7 @@ constexpr BoxPlace BoxPlaces[4] = {
 
 }  // namespace
 
-TPromote::TPromote(QWidget *owner)
+TPromote::TPromote(uint8_t side, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName("Promote");
   setWindowTitle("Choose promote...");
@@ -38,9 +37,7 @@ TPromote::TPromote(QWidget *owner)
   font.setPixelSize(14);
   setFont(font);
 
-  // The engine may be searching while the dialog is open: the side to move is
-  // the window's, never the engine's. Without a main window nothing searches.
-  m_side = Kavrin ? Kavrin->TurnSide : GetPlayer();
+  m_side = side;
 
   for (int i = 0; i < 4; ++i) {
     const BoxPlace &place = BoxPlaces[i];

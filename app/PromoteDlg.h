@@ -14,12 +14,13 @@ class TPromote : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TPromote(QWidget *owner = nullptr);
+  // `side` is the colour the pieces are drawn in: the side that promotes.
+  explicit TPromote(uint8_t side, QWidget *owner = nullptr);
 
   // The result of the "Cancel" button (and of closing the dialog by Escape).
   static constexpr int NoPromotion = 1;
 
-  // The colour the pieces are drawn in: the main window's side to move.
+  // The colour the pieces are drawn in.
   uint8_t Side() const { return m_side; }
 
   // The box of piece code 2..5 (queen, rook, bishop, knight), or null.

@@ -115,13 +115,13 @@ int main(int argc, char *argv[]) {
   QElapsedTimer game;
   game.start();
   const size_t plies = static_cast<size_t>(moves) * 2;
-  while (window.GameMoves.size() < plies && !window.GameOver && game.elapsed() < 600000)
+  while (window.Game()->moves().size() < plies && !window.Game()->gameOver() && game.elapsed() < 600000)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   window.SetGameMode(ModeTwoPlayers);
-  window.StopThinking();
+  window.Game()->StopThinking();
   QApplication::processEvents();
-  std::printf("game            %zu half-moves in %.1f s%s\n", window.GameMoves.size(),
-              static_cast<double>(game.elapsed()) / 1000, window.GameOver ? " (the game ended)" : "");
+  std::printf("game            %zu half-moves in %.1f s%s\n", window.Game()->moves().size(),
+              static_cast<double>(game.elapsed()) / 1000, window.Game()->gameOver() ? " (the game ended)" : "");
   // The kernel updates the high-water mark lazily; it is never below what is held now.
   const long resident = StatusKilobytes("VmRSS");
   std::printf("resident        %ld kB after the game, at most %ld kB\n", resident,

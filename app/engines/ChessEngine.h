@@ -82,6 +82,9 @@ class ChessEngine : public QObject {
   virtual void go(const SearchLimits &limits) = 0;
   // Asks the running search for its move now; `bestMove` follows.
   virtual void stop() = 0;
+  // Ends the running search without wanting its move: a `bestMove` of it may
+  // still come, and the caller drops it.
+  virtual void cancel() = 0;
   virtual bool isSearching() const = 0;
   virtual SearchInfo info() const = 0;
 

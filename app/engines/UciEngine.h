@@ -48,7 +48,7 @@ class UciEngine : public ChessEngine {
   void stop() override;
   // Stops the running search and drops one waiting to start; the running
   // one's move still comes as `bestMove`.
-  void cancel();
+  void cancel() override;
   bool isSearching() const override { return m_state == State::Searching || m_state == State::Stopping; }
   SearchInfo info() const override { return m_info; }
 

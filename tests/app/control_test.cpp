@@ -49,7 +49,7 @@ class ControlTest : public WindowTest {
     QGuiApplication::clipboard()->setText(text);
     Key(Qt::Key_V, Qt::ControlModifier);
   }
-  bool ClockRuns() { return window->Clocks[0].Running() || window->Clocks[1].Running(); }
+  bool ClockRuns() { return window->Game()->clock(0).Running() || window->Game()->clock(1).Running(); }
 
   QTemporaryDir home, dir;
   std::unique_ptr<ScopedEnvironment> data;
@@ -94,12 +94,12 @@ TEST_F(ControlTest, AFileThatHoldsNoGameKeepsTheGame) {
     Item("Open1")->trigger();
     if (row.opens) {
       EXPECT_TRUE(messages.seen.empty()) << row.name;
-      EXPECT_EQ(window->HalfMoveCount, 3) << row.name;
+      EXPECT_EQ(window->Game()->halfMoveCount(), 3) << row.name;
       EXPECT_EQ(Cell(1, 1), " c4") << row.name;
       EXPECT_EQ(window->windowTitle(), QString("Kavrin - ") + row.name);
     } else {
       EXPECT_EQ(messages.seen.size(), 1u) << row.name;
-      EXPECT_EQ(window->HalfMoveCount, 3) << row.name;
+      EXPECT_EQ(window->Game()->halfMoveCount(), 3) << row.name;
       EXPECT_EQ(ListedMoves(), listed) << row.name;
       EXPECT_EQ(EngineFen(), fen) << row.name;
       EXPECT_EQ(window->windowTitle(), "Kavrin") << row.name;
@@ -115,19 +115,19 @@ TEST_F(ControlTest, AFileThatHoldsNoGameKeepsTheGame) {
 TEST_F(ControlTest, ClickingTheListIsLooking) {
   Item("KavrinBlack2")->trigger();
   for (const char *move : {"e2e4", "b1c3", "h2h3"}) {
-    const int before = window->HalfMoveCount;
+    const int before = window->Game()->halfMoveCount();
     ASSERT_NO_FATAL_FAILURE(Drag({move}));
-    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2 && Idle(); })) << move;
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 && Idle(); })) << move;
   }
   const QStringList played = ListedMoves();
-  const int searches = window->SearchesStarted;
+  const int searches = window->Game()->searchesStarted();
 
   // White's third move: Black, the engine, is to move there.
   ClickMove(2, 1);
-  ASSERT_EQ(window->HalfMoveCount, 5);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 5);
   QTest::qWait(700);  // over three of the engine's 200 ms moves
-  EXPECT_EQ(window->HalfMoveCount, 5);
-  EXPECT_EQ(window->SearchesStarted, searches);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
+  EXPECT_EQ(window->Game()->searchesStarted(), searches);
   EXPECT_TRUE(Item("Redo1")->isEnabled());
   EXPECT_FALSE(ClockRuns());
   EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
@@ -142,7 +142,7 @@ TEST_F(ControlTest, ClickingTheListIsLooking) {
   Key(Qt::Key_Space);
   QTest::qWait(300);
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 6 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }));
   EXPECT_FALSE(Item("Redo1")->isEnabled());
   ASSERT_EQ(KeptFiles().size(), 1);
   EXPECT_TRUE(KeptText(KeptFiles()[0]).contains("3. h3 ")) << KeptText(KeptFiles()[0]).toStdString();
@@ -150,11 +150,11 @@ TEST_F(ControlTest, ClickingTheListIsLooking) {
   // Black's second move, then a move of the person's own: the line after it is
   // kept, and the engine answers the new move.
   ClickMove(1, 2);
-  ASSERT_EQ(window->HalfMoveCount, 4);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 4);
   ASSERT_NO_FATAL_FAILURE(Drag({"d2d3"}));
   EXPECT_EQ(KeptFiles().size(), 2);
   EXPECT_FALSE(Item("Redo1")->isEnabled());
-  EXPECT_TRUE(WaitFor([&] { return window->HalfMoveCount == 6 && Idle(); }));
+  EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }));
 }
 
 // The last move's squares and the checked king follow every move, whoever
@@ -195,8 +195,8 @@ TEST_F(ControlTest, TheMarksFollowEveryMove) {
 // through it as the list's clicks do; setup mode shows none of its words.
 TEST_F(ControlTest, AFinishedGameLookedThrough) {
   Paste("1. f3 e5 2. g4 Qh4# 0-1");
-  ASSERT_EQ(window->HalfMoveCount, 4);
-  ASSERT_TRUE(window->GameOver);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 4);
+  ASSERT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   const QString white = Text("LWTime"), black = Text("LBTime");
   Key(Qt::Key_Home);
@@ -206,13 +206,13 @@ TEST_F(ControlTest, AFinishedGameLookedThrough) {
   EXPECT_EQ(Text("LBTime"), black);
 
   Key(Qt::Key_Right);
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   QTest::keyClick(Moves(), Qt::Key_Right);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(BoardDifference(*board), "");
   Key(Qt::Key_End);
   Key(Qt::Key_Left);
-  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_FALSE(ClockRuns());
 

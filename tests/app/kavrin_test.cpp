@@ -1,34 +1,37 @@
 // The main window, driven headless the way a person drives it: menu items,
 // keys, and moves handed over as the board hands them.
+#include "Kavrin.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
-#include <QToolButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "Config.h"
-#include "Kavrin.h"
+#include "MoveList.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "Readouts.h"
+#include "TimeCtrl.h"
 #include "app_support.h"
-#include "wait_support.h"
 #include "chs_fixtures.h"
 #include "dialog_support.h"
-#include "TimeCtrl.h"
 #include "fen.h"
 #include "quillon.h"
+#include "wait_support.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ struct ReadoutCase {
 
 TEST(Readouts, ValueTexts) {
   const ReadoutCase cases[] = {
-      {5, 0, ""},           {5, 1200, "=="},        {31808, 100, "Mate_1"}, {-31808, 100, "-Mate_1"},
+      {5, 0, ""},           {5, 1200, "=="},       {31808, 100, "Mate_1"},  {-31808, 100, "-Mate_1"},
       {-300, 100, "-1.17"}, {25000, 100, "97.66"}, {25001, 100, "Mate_27"}, {64, 100, "0.25"},
       {0, -1, "book"},      {-9, 7, "=="},
   };
@@ -82,7 +85,7 @@ class MainWindow : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   void TearDown() override {
-    window->StopThinking();
+    window->Game()->StopThinking();
     window.reset();
   }
 
@@ -106,7 +109,7 @@ class MainWindow : public testing::Test {
     quillon::fen::Position position;
     ASSERT_TRUE(quillon::fen::Parse(fen, position));
     ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
-    window->ResetGame();
+    window->Game()->ResetGame();
   }
 
   MessageLog messages;
@@ -116,34 +119,35 @@ class MainWindow : public testing::Test {
 TEST_F(MainWindow, StartsAsTheProgramDoes) {
   EXPECT_EQ(window->windowTitle(), "Kavrin");
   EXPECT_EQ(window->size(), QSize(688, 536));
-  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(window->Game()->mode(), ModeTwoPlayers);
   EXPECT_TRUE(Item("Twoplayers2")->isChecked());
   EXPECT_TRUE(Item("Twoplayers1")->isChecked());
   EXPECT_EQ(Text("LLimit"), "0 sec/move");
   EXPECT_EQ(Text("LWTime"), "0:00");
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   EXPECT_FALSE(Item("Redo1")->isEnabled());
-  for (const char *name : {"Panel2", "TopPanel", "Frame", "Board", "Statbar", "NodePanel", "LNodes", "CurLabel",
-                           "Panel7", "LValue", "LHint", "Panel1", "InfoPanel", "SetupPanel", "Panel3", "WHand",
-                           "Wrook", "BHand", "BRook", "W_ind", "B_ind", "Panel4", "LWTime", "LBTime", "StringGrid1",
-                           "CheckL", "Timer1", "MainMenu1", "MainMenu2", "PopupMenu1"})
+  for (const char *name :
+       {"Panel2",      "TopPanel", "Frame",  "Board",     "Statbar",   "NodePanel",  "LNodes", "CurLabel",
+        "Panel7",      "LValue",   "LHint",  "Panel1",    "InfoPanel", "SetupPanel", "Panel3", "WHand",
+        "Wrook",       "BHand",    "BRook",  "W_ind",     "B_ind",     "Panel4",     "LWTime", "LBTime",
+        "StringGrid1", "CheckL",   "Timer1", "MainMenu1", "MainMenu2", "PopupMenu1"})
     EXPECT_NE(window->findChild<QObject *>(name), nullptr) << name;
 }
 
 TEST_F(MainWindow, TheEngineAnswersAHumanMove) {
   Item("KavrinBlack2")->trigger();
   Play({"h2h3"});  // out of the book: the engine searches
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 3000));
   EXPECT_EQ(Cell(0, 1), " h3");  // a pawn's letter is a blank
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   EXPECT_EQ(GetPlayer(), 0);
-  EXPECT_EQ(window->Deadline, 0);
+  EXPECT_EQ(window->Game()->deadline(), 0);
   EXPECT_EQ(ThreadFinished, 1);
 }
 
 TEST_F(MainWindow, DemoPlaysBothSides) {
   Item("Demo2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 6; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 6; }, 10000));
   Item("Twoplayers2")->trigger();
   EXPECT_EQ(ThreadFinished, 1);
   for (int row = 0; row < 3; ++row) {
@@ -160,9 +164,9 @@ TEST_F(MainWindow, ASearchStoppedByTwoPlayersPlaysNothing) {
   QTest::qWait(300);
   Item("Twoplayers2")->trigger();
   EXPECT_EQ(ThreadFinished, 1);
-  EXPECT_EQ(window->Deadline, 0);
+  EXPECT_EQ(window->Game()->deadline(), 0);
   QTest::qWait(100);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(GetPlayer(), 0);
 }
 
@@ -170,25 +174,25 @@ TEST_F(MainWindow, AnalysisRestartsWhenChosenAgain) {
   Play({"h2h3"});
   Item("Analysis2")->trigger();
   EXPECT_EQ(ThreadFinished, 0);
-  const int started = window->SearchesStarted;
+  const int started = window->Game()->searchesStarted();
   QTest::qWait(100);
   Item("Analysis2")->trigger();
-  EXPECT_EQ(window->SearchesStarted, started + 1);
+  EXPECT_EQ(window->Game()->searchesStarted(), started + 1);
   EXPECT_EQ(ThreadFinished, 0);
-  EXPECT_EQ(window->Deadline, NoDeadline);
+  EXPECT_EQ(window->Game()->deadline(), NoDeadline);
   Item("Twoplayers2")->trigger();
-  EXPECT_EQ(window->HalfMoveCount, 1);  // analysis plays nothing
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);  // analysis plays nothing
 }
 
 TEST_F(MainWindow, SpaceThinksAndSpaceAgainPlays) {
   Play({"h2h3"});
   QTest::keyClick(window.get(), Qt::Key_Space);
-  EXPECT_EQ(window->Deadline, NoDeadline);
+  EXPECT_EQ(window->Game()->deadline(), NoDeadline);
   EXPECT_EQ(ThreadFinished, 0);
   QTest::qWait(200);
   QTest::keyClick(window.get(), Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
-  EXPECT_EQ(window->Deadline, 0);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }));
+  EXPECT_EQ(window->Game()->deadline(), 0);
   EXPECT_EQ(GetPlayer(), 0);
 }
 
@@ -203,26 +207,28 @@ TEST_F(MainWindow, DemoWithoutLimitTakesGameTime) {
 
 TEST_F(MainWindow, AGameOverStartsNoClockAndNoSearch) {
   Play({"f2f3", "e7e5", "g2g4", "d8h4"});
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   EXPECT_EQ(Cell(1, 2), "Qh4#");
   Item("KavrinWhite1")->trigger();
   EXPECT_EQ(ThreadFinished, 1);
-  EXPECT_EQ(window->Deadline, 0);
-  const int64_t white = window->Clocks[0].GetCurTicks();
+  EXPECT_EQ(window->Game()->deadline(), 0);
+  const int64_t white = window->Game()->clock(0).GetCurTicks();
   QTest::qWait(50);
-  EXPECT_EQ(window->Clocks[0].GetCurTicks(), white);
+  EXPECT_EQ(window->Game()->clock(0).GetCurTicks(), white);
 }
 
 TEST_F(MainWindow, MoveListPlacement) {
-  const MoveRecord move = Move("e2e4");  // listed again and again: the list does not check moves
-  for (int i = 0; i < 15; ++i) window->AddMoveToList(move, true);
+  // Listed again and again: the list does not check moves.
+  auto *list = qobject_cast<MoveList *>(Moves());
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 15; ++i) list->addMove(" e4", true);
   EXPECT_FALSE(Cell(7, 1).isEmpty());
   EXPECT_TRUE(Cell(7, 2).isEmpty());
   EXPECT_EQ(Moves()->rowAt(0), 0);
-  window->AddMoveToList(move, true);
-  window->AddMoveToList(move, true);
+  list->addMove(" e4", true);
+  list->addMove(" e4", true);
   EXPECT_FALSE(Cell(8, 1).isEmpty());
   EXPECT_EQ(Moves()->rowAt(0), 1);
 }
@@ -239,20 +245,20 @@ TEST_F(MainWindow, ResignationIsAskedAndCanBeDeclined) {
   });
   Position("4k3/8/8/8/8/8/8/Q3K3 b");
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }));
   EXPECT_EQ(asked, 1);
-  EXPECT_FALSE(window->GameOver);
-  EXPECT_FALSE(window->ResignUnrefused);
+  EXPECT_FALSE(window->Game()->gameOver());
+  EXPECT_FALSE(window->Game()->resignUnrefused());
   EXPECT_EQ(Text("CheckL"), "");
 }
 
 TEST_F(MainWindow, DemoAcceptsTheFirstResignation) {
   Position("4k3/8/8/8/8/8/8/Q3K3 b");
   Item("Demo2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->GameOver; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
   EXPECT_TRUE(messages.seen.empty());
   EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
-  EXPECT_EQ(window->HalfMoveCount, 0);  // the resigning move is taken back
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);  // the resigning move is taken back
   EXPECT_EQ(GetPlayer(), 1);
 }
 
@@ -275,8 +281,8 @@ TEST_F(MainWindow, APositionFileStartsWithItsSideToMove) {
   EXPECT_EQ(GetPlayer(), 1);
   EXPECT_TRUE(window->findChild<QLabel *>("B_ind")->isVisible());
   EXPECT_FALSE(window->findChild<QLabel *>("W_ind")->isVisible());
-  EXPECT_EQ(window->HalfMoveCount, 0);
-  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
+  EXPECT_EQ(window->Game()->mode(), ModeTwoPlayers);
   EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
   EXPECT_TRUE(messages.seen.empty());
 }
@@ -292,7 +298,7 @@ TEST_F(MainWindow, AGameFileIsListed) {
   window->LoadGameFile(path);
   EXPECT_TRUE(messages.seen.empty());
   EXPECT_EQ(window->windowTitle(), "Kavrin - game.txt");
-  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
   EXPECT_EQ(Cell(0, 1), " e4");
   EXPECT_EQ(Cell(0, 2), " c5");
   EXPECT_EQ(Cell(1, 1), "Nf3");
@@ -306,7 +312,7 @@ TEST_F(MainWindow, AFileThatCannotBeReadKeepsTheGame) {
   window->LoadGameFile("/nonexistent/game.chs");
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_EQ(messages.seen[0].caption, "Kavrin");
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   EXPECT_EQ(GetPlayer(), 1);
 }
 
@@ -329,12 +335,12 @@ TEST_F(MainWindow, NoLimitChosenWhileTheEngineThinks) {
     Click(Child<QAbstractButton>(dialog, "OKBtn"));
   });
   window->Timelimits1Click();
-  EXPECT_EQ(window->Deadline, NoDeadline);
+  EXPECT_EQ(window->Game()->deadline(), NoDeadline);
   EXPECT_EQ(ThreadFinished, 0);
   EXPECT_EQ(Text("LLimit"), "eternity");
   SetMaxDepth(1);  // the search now ends by itself after its current iteration
-  ASSERT_TRUE(WaitFor([&] { return window->Deadline == 0; }));
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->deadline() == 0; }));
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(GetPlayer(), 0);
 }
 
@@ -342,15 +348,15 @@ TEST_F(MainWindow, NoLimitChosenWhileTheEngineThinks) {
 TEST_F(MainWindow, ATimedControlEndsAnAnalysis) {
   Play({"h2h3"});
   Item("Analysis2")->trigger();
-  ASSERT_EQ(window->Deadline, NoDeadline);
+  ASSERT_EQ(window->Game()->deadline(), NoDeadline);
   WhenShown<TPagesDlg>([](TPagesDlg &dialog) {
     Child<QRadioButton>(dialog, "BMoveTime")->click();
     Click(Child<QAbstractButton>(dialog, "OKBtn"));
   });
   window->Timelimits1Click();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }));
   EXPECT_FALSE(Cell(0, 2).isEmpty());
-  EXPECT_EQ(window->TurnSide, 0);  // and the analysis goes on for White
+  EXPECT_EQ(window->Game()->turnSide(), 0);  // and the analysis goes on for White
 }
 
 // Setup mode, through its menu items and the board's own squares (the mouse
@@ -405,7 +411,7 @@ TEST_F(MainWindow, SetupAcceptsAPositionWithBlackToMove) {
   EXPECT_TRUE(window->findChild<QWidget *>("MainMenu1")->isVisible());
   EXPECT_EQ(EngineFen(), "4k3/p7/8/8/8/2N5/8/4K3 b");
   EXPECT_TRUE(window->findChild<QLabel *>("B_ind")->isVisible());
-  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(window->Game()->mode(), ModeTwoPlayers);
   EXPECT_TRUE(messages.seen.empty());
 }
 
@@ -438,13 +444,13 @@ TEST_F(MainWindow, AbortSetupRestoresTheGame) {
   Play({"e2e4"});
   window->setWindowTitle("Kavrin - game.chs");
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }));
   const QString before = EngineFen();
   Item("Boardsetup1")->trigger();
   window->findChild<QAction *>("Clearboard1")->trigger();
   QTest::keyClick(window.get(), Qt::Key_Escape);  // "&Abort Setup"
   EXPECT_EQ(window->windowTitle(), "Kavrin - game.chs");
-  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
+  EXPECT_EQ(window->Game()->mode(), ModeTwoPlayers);
   EXPECT_EQ(window->Board->Cell({5, 2}).piece, QUILLON_EMPTY);  // the board shows the game again
   EXPECT_EQ(window->Board->Cell({5, 4}).piece, QUILLON_PAWN);
   EXPECT_EQ(EngineFen(), before);
@@ -484,9 +490,9 @@ TEST_F(MainWindow, TheEnginePlaysFromASetUpPosition) {
   window->findChild<QAction *>("OKWhitetomove1")->trigger();
   ASSERT_TRUE(messages.seen.empty());
   Item("KavrinWhite1")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }));
   EXPECT_EQ(Cell(0, 1), "Ra8#");
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
 }
 
 // A picture of the window while the engine thinks, for a person to look at.

@@ -570,14 +570,14 @@ class PromoteDialog : public ::testing::Test {
   }
   // Opens a chooser, lets `act` work in it, and gives its result.
   static int Run(const std::function<void(TPromote &)> &act) {
-    TPromote chooser;
+    TPromote chooser(GetPlayer());
     QTimer::singleShot(0, &chooser, [&] { act(chooser); });
     return chooser.exec();
   }
 };
 
 TEST_F(PromoteDialog, FormAndResults) {
-  TPromote chooser;
+  TPromote chooser(GetPlayer());
   EXPECT_EQ(chooser.windowTitle(), "Choose promote...");
   EXPECT_EQ(chooser.size(), QSize(202, 222));
   EXPECT_FALSE(chooser.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -631,7 +631,7 @@ TEST_F(PromoteDialog, BoxesShowTheirPieceCentredInTheColourToMove) {
       LoadPieceImages();
       ASSERT_EQ(PieceImages[0].width(), 64) << "pieces at (8, 8)";
     }
-    TPromote chooser;
+    TPromote chooser(GetPlayer());
     chooser.show();
     EXPECT_EQ(chooser.Side(), QUILLON_BLACK);
     for (int tag = 2; tag <= 5; ++tag) {
@@ -658,7 +658,7 @@ class WindowMouse : public ::testing::Test {
     QObject::connect(board, &TPaBoard::MouseUp, [this] { ++drops; });
   }
   void TearDown() override {
-    window->StopThinking();
+    window->Game()->StopThinking();
     window.reset();
   }
   QString Cell(int row, int column) {
@@ -667,7 +667,7 @@ class WindowMouse : public ::testing::Test {
   }
   // The user's turn: the engine has moved (or the game is over) and no search runs.
   bool UsersTurn() const {
-    return ThreadFinished == 1 && window->Deadline == 0 && (window->GameOver || board->Enabled());
+    return ThreadFinished == 1 && window->Game()->deadline() == 0 && (window->Game()->gameOver() || board->Enabled());
   }
 
   MessageLog messages;
@@ -681,7 +681,7 @@ TEST_F(WindowMouse, ADroppedMoveIsPlayedListedAndAnswered) {
   DragMove(*board, Sq("g1"), Sq("h3"));
   EXPECT_EQ(drops, 1);
   EXPECT_EQ(Cell(0, 1), "Nh3");
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   // The engine thinks: the board asks the user to wait and lifts nothing.
   EXPECT_FALSE(board->Enabled());
   Hover(*board, Centre(*board, "e2"));
@@ -690,7 +690,7 @@ TEST_F(WindowMouse, ADroppedMoveIsPlayedListedAndAnswered) {
   EXPECT_EQ(board->DraggedPiece().piece, 0);
   Release(*board, Centre(*board, "e4"));
 
-  ASSERT_TRUE(WaitFor([&] { return UsersTurn() && window->HalfMoveCount == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return UsersTurn() && window->Game()->halfMoveCount() == 2; }));
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   ExpectEngineCells(*board);
   EXPECT_TRUE(board->Enabled());
@@ -699,7 +699,9 @@ TEST_F(WindowMouse, ADroppedMoveIsPlayedListedAndAnswered) {
 }
 
 TEST_F(WindowMouse, TheLibraryButtonShowsTheChooserAndIgnoresIt) {
-  window->TurnSide = QUILLON_BLACK;  // the window's side, not the engine's (White)
+  // The engine's side to move becomes Black behind the game's back: the
+  // chooser takes the game's side (White), not the engine's.
+  SetFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b");
   ChooserVisit visit;
   AnswerChooser(QUILLON_QUEEN, visit);
   auto *library = window->findChild<QToolButton *>("SpeedButton2");
@@ -708,22 +710,22 @@ TEST_F(WindowMouse, TheLibraryButtonShowsTheChooserAndIgnoresIt) {
   EXPECT_EQ(library->toolTip(), "Library");
   library->click();
   EXPECT_TRUE(visit.opened);
-  EXPECT_EQ(visit.side, QUILLON_BLACK);
-  EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(visit.side, QUILLON_WHITE);
+  EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(drops, 0);
   ExpectEngineCells(*board);
 }
 
 TEST_F(WindowMouse, APromotionIsPlayedAsChosenAndACancelledOneNotAtAll) {
   SetFen("r6k/1P6/8/8/8/8/8/4K3 w");
-  window->ResetGame();
+  window->Game()->ResetGame();
   ChooserVisit cancelled;
   AnswerChooser(TPromote::NoPromotion, cancelled);
   DragMove(*board, Sq("b7"), Sq("a8"));
   EXPECT_TRUE(cancelled.opened);
   EXPECT_EQ(drops, 0);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_TRUE(Cell(0, 1).isEmpty());
   EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
   ExpectEngineCells(*board, "after the cancel");
@@ -739,7 +741,7 @@ TEST_F(WindowMouse, APromotionIsPlayedAsChosenAndACancelledOneNotAtAll) {
   GetLastMove(&last);
   EXPECT_EQ(last.piece, QUILLON_KNIGHT);
   EXPECT_EQ(last.special, 3);
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   EXPECT_FALSE(Cell(0, 1).isEmpty());
   EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
   EXPECT_EQ(board->Cell(Sq("a8")), (TPiece{QUILLON_KNIGHT, QUILLON_WHITE}));
@@ -807,14 +809,14 @@ TEST_F(WindowMouse, AWholeGameAgainstTheEngine) {
     // stands when nothing answered it (the game ended, or the engine resigned).
     if (afterUser) {
       Cells before = EngineCells();
-      if (window->HalfMoveCount == 2 * userMoves) {
+      if (window->Game()->halfMoveCount() == 2 * userMoves) {
         MoveRecord answer{};
         GetLastMove(&answer);
         TakeBack(before, answer);
       }
       ASSERT_NO_FATAL_FAILURE(ExpectSame(*afterUser, before, "after the user's move, " + when));
     }
-    if (window->GameOver || userMoves == 200) break;
+    if (window->Game()->gameOver() || userMoves == 200) break;
 
     std::vector<MoveRecord> legal;
     for (int i = 0; i < LegalMoveRoom && board->LegalMoves()[i].piece != 0; ++i)
@@ -844,7 +846,7 @@ TEST_F(WindowMouse, AWholeGameAgainstTheEngine) {
     ++userMoves;
     afterUser = ShownCells(*board);
   }
-  EXPECT_TRUE(window->GameOver) << userMoves << " moves";
+  EXPECT_TRUE(window->Game()->gameOver()) << userMoves << " moves";
   EXPECT_TRUE(WaitFor([&] { return ThreadFinished == 1; }));
   ExpectEngineCells(*board, "at the end");
   std::cout << "[ game     ] " << userMoves << " user moves, " << promotions << " promotions, "

@@ -67,7 +67,7 @@ class OpenTest : public WindowTest {
   // The board, the markers and the turn are the engine's.
   void CheckShown() {
     EXPECT_EQ(BoardDifference(*board), "");
-    EXPECT_EQ(window->TurnSide, GetPlayer());
+    EXPECT_EQ(window->Game()->turnSide(), GetPlayer());
     EXPECT_EQ(Shown("W_ind"), GetPlayer() == 0);
     EXPECT_EQ(Shown("B_ind"), GetPlayer() == 1);
   }
@@ -78,8 +78,8 @@ class OpenTest : public WindowTest {
     ASSERT_EQ(ThreadFinished, 0);
   }
   void EngineMovedOn() {
-    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3 && Idle(); }));
-    EXPECT_EQ(window->GameMode, ModeKavrinWhite);
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3 && Idle(); }));
+    EXPECT_EQ(window->Game()->mode(), ModeKavrinWhite);
     EXPECT_EQ(GetPlayer(), 1);
     CheckShown();
   }
@@ -105,8 +105,8 @@ TEST_P(RealWorldText, OpensToItsPosition) {
   Open(path, row.way);
   EXPECT_TRUE(messages.seen.empty()) << messages.seen.front().text.toStdString();
   EXPECT_EQ(window->windowTitle(), "Kavrin - game.pgn");
-  EXPECT_EQ(window->GameMode, ModeTwoPlayers);
-  EXPECT_EQ(window->HalfMoveCount, row.halfMoves);
+  EXPECT_EQ(window->Game()->mode(), ModeTwoPlayers);
+  EXPECT_EQ(window->Game()->halfMoveCount(), row.halfMoves);
   EXPECT_EQ(ShownFen().toStdString(), row.fen);
   CheckShown();
   EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
@@ -171,13 +171,13 @@ TEST_F(OpenTest, SeveralGamesOfferAChooser) {
   });
   OpenByDialog(path);
   EXPECT_TRUE(messages.seen.empty());
-  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
   EXPECT_EQ(Cell(2, 1), " d4");
   EXPECT_EQ(ShownFen(), "rnbqkbnr/pp2pppp/3p4/2p5/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3");
 
   WhenShown<TGameChooser>([](TGameChooser &chooser) { Click(Child<QAbstractButton>(chooser, "CancelBtn")); });
   DropFile(*window, path);
-  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
   EXPECT_TRUE(messages.seen.empty());
   CheckShown();
 }
@@ -223,7 +223,7 @@ TEST_F(OpenTest, AMoveThatDoesNotResolveEndsTheGameThere) {
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_TRUE(messages.seen[0].text.contains("(Qxf7)")) << messages.seen[0].text.toStdString();
   EXPECT_EQ(window->windowTitle(), "Kavrin - broken.pgn");
-  EXPECT_EQ(window->HalfMoveCount, 4);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 4);
   EXPECT_EQ(Cell(1, 2), "Nf6");
   EXPECT_EQ(GetPlayer(), 0);
   CheckShown();
@@ -248,19 +248,19 @@ TEST_F(OpenTest, UndoRedoAndCopyAfterALoad) {
   OpenByDialog(
       Write("setup.pgn", "[SetUp \"1\"]\n[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1\"]\n\n1. Ra2 Ra7 2. Ra1 *\n"));
   ASSERT_TRUE(messages.seen.empty());
-  ASSERT_EQ(window->HalfMoveCount, 3);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 3);
   for (int i = 0; i < 5; ++i) Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   EXPECT_EQ(ShownFen(), "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
   CheckShown();
   // The engine allows what the file's position allows: no castling.
-  const int before = window->HalfMoveCount;
+  const int before = window->Game()->halfMoveCount();
   DragMove(*board, "e1g1");
-  EXPECT_EQ(window->HalfMoveCount, before);
+  EXPECT_EQ(window->Game()->halfMoveCount(), before);
   Key(Qt::Key_Backspace, Qt::ControlModifier);
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   Key(Qt::Key_C, Qt::ControlModifier);
   const QString text = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(text.contains("[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1\"]")) << text.toStdString();
@@ -294,14 +294,14 @@ TEST_F(OpenTest, PasteFenAndPgn) {
   QGuiApplication::clipboard()->setText("8/8/8/4k3/8/8/4P3/4K3 w - - 0 40");
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(messages.seen.empty());
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(ShownFen(), "8/8/8/4k3/8/8/4P3/4K3 w - - 0 40");
   CheckShown();
 
   QGuiApplication::clipboard()->setText("[Event \"From a web page\"]\n\n1. e4 e6 2. d4 d5 3. Nc3 *");
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(messages.seen.empty());
-  EXPECT_EQ(window->HalfMoveCount, 5);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
   EXPECT_EQ(window->windowTitle(), "Kavrin");
   EXPECT_EQ(ShownFen(), "rnbqkbnr/ppp2ppp/4p3/3p4/3PP3/2N5/PPP2PPP/R1BQKBNR b KQkq - 1 3");
   CheckShown();
@@ -311,7 +311,7 @@ TEST_F(OpenTest, PasteFenAndPgn) {
     QGuiApplication::clipboard()->setText(junk);
     Key(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(messages.seen.size(), 1u) << junk;
-    EXPECT_EQ(window->HalfMoveCount, 5) << junk;
+    EXPECT_EQ(window->Game()->halfMoveCount(), 5) << junk;
     CheckShown();
   }
 }
@@ -326,12 +326,12 @@ TEST_F(OpenTest, WalkingThroughALongGame) {
   game.san = pgn::sanOfGame(pgn::initialPosition(), played.records);
   game.result = "1-0";
   NewGame();
-  window->ResetGame();
+  window->Game()->ResetGame();
   OpenByDialog(Write("long.pgn", QByteArray::fromStdString(pgn::exportPgn(game))));
-  ASSERT_EQ(window->HalfMoveCount, 137);
-  ASSERT_TRUE(window->GameOver);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 137);
+  ASSERT_TRUE(window->Game()->gameOver());
   const auto atHalfMove = [&](size_t halfMoves) {
-    EXPECT_EQ(window->HalfMoveCount, static_cast<int>(halfMoves));
+    EXPECT_EQ(window->Game()->halfMoveCount(), static_cast<int>(halfMoves));
     if (halfMoves > 0) {
       EXPECT_EQ(fixtures::EngineBoard(), played.boards[halfMoves - 1]) << "after half-move " << halfMoves;
     }
@@ -344,13 +344,13 @@ TEST_F(OpenTest, WalkingThroughALongGame) {
   QTest::keyClick(Moves(), Qt::Key_Home);
   atHalfMove(0);
   EXPECT_EQ(ShownFen().toStdString(), pgn::InitialFen);
-  EXPECT_FALSE(window->GameOver);
+  EXPECT_FALSE(window->Game()->gameOver());
   for (size_t half = 1; half <= 137; ++half) {
     Key(Qt::Key_Backspace, Qt::ControlModifier);
     atHalfMove(half);
     if (HasFailure()) return;
   }
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
 
   // A click on Black's 10th move.
@@ -375,7 +375,7 @@ TEST_F(OpenTest, WalkingThroughALongGame) {
   EXPECT_FALSE(Item("Redo1")->isEnabled());
   EXPECT_FALSE(Item("GoToEnd1")->isEnabled());
   Key(Qt::Key_End);
-  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
 }
 
 // The games replaced: one by New Game and one open when the window closed
@@ -414,15 +414,15 @@ class KeptGames : public OpenTest {
     return QDir(home.filePath(QCoreApplication::applicationName() + "/games")).entryList(QDir::Files);
   }
   void CheckMoves(const char *moves) {
-    window->StopThinking();
+    window->Game()->StopThinking();
     const std::vector<std::string> expected = [&] {
       std::vector<std::string> list;
       for (const QString &move : QString(moves).split(' ')) list.push_back(move.toStdString());
       return list;
     }();
-    ASSERT_EQ(window->GameMoves.size(), expected.size());
+    ASSERT_EQ(window->Game()->moves().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-      const MoveRecord &move = window->GameMoves[i].move;
+      const MoveRecord &move = window->Game()->moves()[i].move;
       const MoveRecord pattern = fixtures::Pattern(expected[i]);
       EXPECT_TRUE(move.fromFile == pattern.fromFile && move.fromRank == pattern.fromRank &&
                   move.toFile == pattern.toFile && move.toRank == pattern.toRank)
@@ -495,7 +495,7 @@ TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {
   EXPECT_EQ(RecentCaptions(),
             (QStringList{"Tom && Jerry - B C, 1-0, 2000.01.01, 1 move", "2998-01-01_00-00-00-000.pgn"}));
   ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
 }
 
 }  // namespace

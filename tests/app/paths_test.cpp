@@ -209,7 +209,7 @@ TEST_F(DataFilesTest, TheFirstDebugButtonOpensTheSuiteOfTheUsersDataFolder) {
     window.findChild<QToolButton *>("SpeedButton5")->click();
     EXPECT_EQ(window.findChild<QLabel *>("LLimit")->text(), "mine00001");
     EXPECT_EQ(GetPlayer(), 1);
-    window.StopThinking();
+    window.Game()->StopThinking();
   }
   SetConfigPath(QString());
   EXPECT_TRUE(messages.seen.empty());

@@ -74,7 +74,7 @@ class SeatTest : public WindowTest {
     choice.chosen = entry.name;
     choice.settings = settings;
     // A program that cannot start fails at once, and the seat is the built-in engine's again.
-    window->Seat->SetChoice(choice, entry);
+    window->Game()->seat()->SetChoice(choice, entry);
   }
   void ChooseStockfish() {
     if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
@@ -88,8 +88,8 @@ class SeatTest : public WindowTest {
   // The person's move with the mouse, then the engine's answer.
   void PlayAndWaitForAnswer(const char *move, int waitMs = 10000) {
     Drag({move});
-    const int after = window->HalfMoveCount;
-    ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount > after || window->GameOver; }, waitMs))
+    const int after = window->Game()->halfMoveCount();
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() > after || window->Game()->gameOver(); }, waitMs))
         << "no answer to " << move;
   }
   QString Warnings() {
@@ -101,26 +101,27 @@ class SeatTest : public WindowTest {
   // What the window shows agrees with the built-in engine's game.
   void ExpectInStep() {
     EXPECT_EQ(BoardDifference(*board), "");
-    EXPECT_EQ(window->HalfMoveCount, static_cast<int>(window->GameMoves.size()));
-    EXPECT_EQ(window->TurnSide, GetPlayer());
+    EXPECT_EQ(window->Game()->halfMoveCount(), static_cast<int>(window->Game()->moves().size()));
+    EXPECT_EQ(window->Game()->turnSide(), GetPlayer());
   }
 
   // Kavrin Black against the engine at a second a move: the person plays the
   // legal move `pick` chooses among them, and each answer comes within the
   // second and a margin, with the window in step after it.
   void PlayAgainstTheEngine(int turns, const std::function<size_t(size_t)> &pick) {
-    for (int turn = 0; turn < turns && !window->GameOver; ++turn) {
+    for (int turn = 0; turn < turns && !window->Game()->gameOver(); ++turn) {
       const std::vector<MoveRecord> legal = LegalMoves();
       ASSERT_FALSE(legal.empty());
       const MoveRecord move = legal[pick(legal.size()) % legal.size()];
       if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
-      const int before = window->HalfMoveCount;
+      const int before = window->Game()->halfMoveCount();
       QElapsedTimer timer;
       timer.start();
       DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
-      ASSERT_EQ(window->HalfMoveCount, before + 1);
-      if (window->GameOver) break;
-      ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == before + 2 || window->GameOver; }, 5000))
+      ASSERT_EQ(window->Game()->halfMoveCount(), before + 1);
+      if (window->Game()->gameOver()) break;
+      ASSERT_TRUE(
+          WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); }, 5000))
           << "the engine answers";
       EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
       ExpectInStep();
@@ -133,8 +134,8 @@ class SeatTest : public WindowTest {
 TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
   EngineChoice start;
   start.added << Fake({"good", "e7e5"}, "Mine");
-  window->Seat->SetChoice(start, {});
-  ASSERT_FALSE(window->Seat->External());
+  window->Game()->seat()->SetChoice(start, {});
+  ASSERT_FALSE(window->Game()->seat()->External());
   const auto choose = [&](const QString &caption) {
     WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
       ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
@@ -147,15 +148,16 @@ TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
     Item("Engine1")->trigger();
   };
   choose("Mine");
-  ASSERT_TRUE(window->Seat->External());
+  ASSERT_TRUE(window->Game()->seat()->External());
   EXPECT_EQ(engines::LoadEngineChoice().chosen, "Mine") << "kept for the next run";
   // It plays Black at once, and the game record names it as it names itself.
   Item("KavrinBlack2")->trigger();
   PlayAndWaitForAnswer("e2e4");
   EXPECT_EQ(Cell(0, 2), " e5");
-  EXPECT_TRUE(window->GamePgnText().contains("[Black \"Fake good\"]")) << window->GamePgnText().toStdString();
+  EXPECT_TRUE(window->Game()->gamePgnText().contains("[Black \"Fake good\"]"))
+      << window->Game()->gamePgnText().toStdString();
   choose("Quillon (built in)");
-  EXPECT_FALSE(window->Seat->External());
+  EXPECT_FALSE(window->Game()->seat()->External());
   EXPECT_EQ(engines::LoadEngineChoice().chosen, "");
   EXPECT_EQ(Warnings(), "");
 }
@@ -172,11 +174,11 @@ TEST_F(SeatTest, AProgramChosenMidGameStartsWithoutTheBuiltInScore) {
       });
   EngineChoice start;
   start.added << Fake({"hang"}, "Mine");
-  window->Seat->SetChoice(start, {});
+  window->Game()->seat()->SetChoice(start, {});
   SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
-  window->ResetGame();
+  window->Game()->ResetGame();
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }));
   ASSERT_EQ(asked, QStringList{"Kavrin gives up."}) << "the built-in engine offers, and the offer is declined";
   WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
     ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
@@ -185,19 +187,19 @@ TEST_F(SeatTest, AProgramChosenMidGameStartsWithoutTheBuiltInScore) {
     Click(Child<QPushButton>(dialog, "OKBtn"));
   });
   Item("Engine1")->trigger();
-  ASSERT_TRUE(window->Seat->External());
+  ASSERT_TRUE(window->Game()->seat()->External());
   asked.clear();
   Drag({"e1e2"});
   EXPECT_EQ(asked, QStringList{}) << "no offer the program did not make";
-  EXPECT_EQ(window->HalfMoveCount, 2) << "the game is kept";
-  window->StopThinking();
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2) << "the game is kept";
+  window->Game()->StopThinking();
   platform::SetMessageBoxHandler(previous);
 }
 
 // The game's real history and the time control, in the protocol's words.
 TEST_F(SeatTest, TheProgramIsToldTheGameAndTheTimeControl) {
   Choose(Fake({"good", "e7e5"}));
-  ASSERT_TRUE(window->Seat->External());
+  ASSERT_TRUE(window->Game()->seat()->External());
   struct Row {
     uint8_t kind;
     int32_t value;
@@ -228,7 +230,7 @@ TEST_F(SeatTest, TheProgramIsToldTheGameAndTheTimeControl) {
   Config.TimeControlKind = MoveTime;
   Choose(Fake({"good", "e8d8"}));
   SetFen("4k3/8/8/8/8/8/4P3/4K3 w");
-  window->ResetGame();
+  window->Game()->ResetGame();
   PlayAndWaitForAnswer("e2e4");
   const QStringList told = Told();
   ASSERT_GE(told.size(), 2);
@@ -259,9 +261,9 @@ TEST_P(SeatScoreTest, AnnouncesMatesAndOffersToResign) {
   EXPECT_EQ(asked, row.offers);
   if (row.offers) {
     // Accepted: the move is taken back and the engine's side has resigned.
-    EXPECT_TRUE(window->GameOver);
+    EXPECT_TRUE(window->Game()->gameOver());
     EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
-    EXPECT_EQ(window->HalfMoveCount, 1);
+    EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   } else {
     EXPECT_EQ(Cell(0, 2), " e5");
   }
@@ -298,16 +300,16 @@ TEST_P(SeatFaultTest, TheBuiltInEngineTakesOverAndTheGameIsKept) {
   Choose(entry);
   const Heartbeat heartbeat;
   Drag({"e2e4"});
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 15000)) << "the built-in engine answers";
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 15000)) << "the built-in engine answers";
   EXPECT_EQ(Warnings().count("Trouble"), 1) << Warnings().toStdString();
   EXPECT_TRUE(Warnings().contains(row.says)) << Warnings().toStdString();
-  EXPECT_FALSE(window->Seat->External());
+  EXPECT_FALSE(window->Game()->seat()->External());
   EXPECT_EQ(Cell(0, 1), " e4") << "the person's move is kept";
   EXPECT_LT(heartbeat.longestPause(), 1000) << "nothing held up the window";
   ExpectInStep();
   // And the game goes on with the built-in engine.
   PlayAndWaitForAnswer("d2d4");
-  EXPECT_EQ(window->HalfMoveCount, 4);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 4);
   ExpectInStep();
 }
 
@@ -332,7 +334,7 @@ TEST_F(SeatTest, FloodsAndLongLinesAreNoFault) {
     PlayAndWaitForAnswer("e2e4", 20000);
     EXPECT_EQ(Cell(0, 2), " e5") << mode;
     EXPECT_EQ(Warnings(), "") << mode;
-    EXPECT_TRUE(window->Seat->External()) << mode;
+    EXPECT_TRUE(window->Game()->seat()->External()) << mode;
     EXPECT_LT(heartbeat.longestPause(), 1000) << mode;
     ExpectInStep();
   }
@@ -347,15 +349,15 @@ TEST_F(SeatTest, StockfishPlaysAGameToItsEnd) {
   Config.TimeControlKind = MoveTime;
   Config.MoveSeconds = 1;
   SetFen("8/8/8/8/8/6q1/P4k2/7K w");
-  window->ResetGame();
+  window->Game()->ResetGame();
   Item("KavrinBlack2")->trigger();
   PlayAgainstTheEngine(40, [](size_t) { return size_t{0}; });
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(window->GameOver);
+  ASSERT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Warnings(), "");
-  EXPECT_TRUE(window->Seat->External());
+  EXPECT_TRUE(window->Game()->seat()->External());
 }
 
 TEST_F(SeatTest, StockfishAnalysesEveryNewPosition) {
@@ -363,8 +365,8 @@ TEST_F(SeatTest, StockfishAnalysesEveryNewPosition) {
   const QRegularExpression value(QStringLiteral("^(==|-?\\d+\\.\\d\\d|-?Mate_\\d+)$"));
   const auto analysing = [&] {
     return WaitFor([&] {
-      return window->Seat->Searching() && value.match(Text("LValue")).hasMatch() && !Text("LHint").isEmpty() &&
-             !Text("LNodes").isEmpty();
+      return window->Game()->seat()->Searching() && value.match(Text("LValue")).hasMatch() &&
+             !Text("LHint").isEmpty() && !Text("LNodes").isEmpty();
     });
   };
   Item("Analysis2")->trigger();
@@ -381,19 +383,19 @@ TEST_F(SeatTest, StockfishAnalysesEveryNewPosition) {
   EXPECT_TRUE(QRegularExpression("^\\d+:.+").match(Text("CurLabel")).hasMatch()) << Text("CurLabel").toStdString();
   EXPECT_TRUE(SaveScreenshot(*window, QStringLiteral("window-stockfish-analysis")));
   // Restarted after a move, a take-back and a replay.
-  int started = window->SearchesStarted;
+  int started = window->Game()->searchesStarted();
   Drag({"e2e4"});
-  EXPECT_GT(window->SearchesStarted, started);
+  EXPECT_GT(window->Game()->searchesStarted(), started);
   ASSERT_TRUE(analysing());
-  started = window->SearchesStarted;
+  started = window->Game()->searchesStarted();
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 0);
-  EXPECT_GT(window->SearchesStarted, started);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
+  EXPECT_GT(window->Game()->searchesStarted(), started);
   ASSERT_TRUE(analysing());
-  started = window->SearchesStarted;
+  started = window->Game()->searchesStarted();
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 1);
-  EXPECT_GT(window->SearchesStarted, started);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
+  EXPECT_GT(window->Game()->searchesStarted(), started);
   ASSERT_TRUE(analysing());
   ExpectInStep();
   EXPECT_EQ(Warnings(), "");
@@ -407,16 +409,16 @@ TEST_F(SeatTest, SpaceThinksAndForcesStockfishsMove) {
   Drag({"e2e4"});
   ASSERT_TRUE(WaitFor([&] { return !Text("LNodes").isEmpty(); }));
   QTest::qWait(300);
-  EXPECT_EQ(window->HalfMoveCount, 1) << "still thinking";
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1) << "still thinking";
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2; }, 3000)) << "Space forces the move";
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 3000)) << "Space forces the move";
   ExpectInStep();
   // On the person's turn Space thinks for them, and again plays what it found.
   Item("Twoplayers2")->trigger();
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->Seat->Searching() && !Text("LNodes").isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->seat()->Searching() && !Text("LNodes").isEmpty(); }));
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3; }, 3000));
   ExpectInStep();
   EXPECT_EQ(Warnings(), "");
 }
@@ -435,6 +437,6 @@ TEST_F(SlowSeatTest, StockfishPlaysAWholeGame) {
     seed = seed * 1103515245u + 12345u;
     return size_t{seed >> 16};
   });
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Warnings(), "");
 }

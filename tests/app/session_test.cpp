@@ -46,7 +46,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
                  WriteText("broken.pgn", "1. d4 d5 2. c4 dxc4 3. Qxh7 *\n"),
                  WriteText("two.pgn", "1. f3 e5 2. g4 Qh4# 0-1\n\n1. c4 c5 2. Nc3 Nc6 *\n")};
     NewGame();
-    window->ResetGame();
+    window->Game()->ResetGame();
   }
 
   QString WriteText(const char *name, const char *text) {
@@ -161,7 +161,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
       }
       case 23: {
         // A click on a listed move, as the mouse gives it.
-        const int count = window->HalfMoveCount;
+        const int count = window->Game()->halfMoveCount();
         if (count == 0) return "no move to click";
         const int half = Pick(count);
         const QRect cell = Moves()->visualItemRect(Moves()->item(half / 2, 1 + half % 2));
@@ -263,14 +263,14 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
     QElapsedTimer timer;
     timer.start();
     do {
-      const int moves = window->HalfMoveCount;
+      const int moves = window->Game()->halfMoveCount();
       QTest::qWait(5);
-      if (window->HalfMoveCount > moves) {
+      if (window->Game()->halfMoveCount() > moves) {
         std::ostringstream when;
         when << "a move landed, after " << recent;
         Check(when.str());
-        if (!window->GameOver) {
-          ASSERT_TRUE(window->Clocks[window->TurnSide].Running()) << "a move landed and no clock runs";
+        if (!window->Game()->gameOver()) {
+          ASSERT_TRUE(window->Game()->clock(window->Game()->turnSide()).Running()) << "a move landed and no clock runs";
         }
       }
     } while (timer.elapsed() < milliseconds);
@@ -280,27 +280,27 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
   void Check(const std::string &after) {
     ASSERT_LE(SearchThreadsPeak, 1) << "two searches at once, after " << after;
     const bool setup = window->Board->SetupMode();
-    const bool over = window->GameOver;
-    const bool running[2] = {window->Clocks[0].Running(), window->Clocks[1].Running()};
+    const bool over = window->Game()->gameOver();
+    const bool running[2] = {window->Game()->clock(0).Running(), window->Game()->clock(1).Running()};
     ASSERT_FALSE(running[0] && running[1]) << "both clocks run, after " << after;
     if (setup || over) {
       ASSERT_FALSE(running[0] || running[1]) << (setup ? "setup" : "game over") << ", a clock runs, after " << after;
     }
     if (running[0] || running[1]) {
-      ASSERT_TRUE(running[window->TurnSide]) << "the clock of the side not to move runs, after " << after;
+      ASSERT_TRUE(running[window->Game()->turnSide()]) << "the clock of the side not to move runs, after " << after;
     }
-    const uint8_t mode = window->GameMode;
-    const bool engineToMove = mode == ModeDemo || (mode == ModeKavrinBlack && window->TurnSide == 1) ||
-                              (mode == ModeKavrinWhite && window->TurnSide == 0);
+    const uint8_t mode = window->Game()->mode();
+    const bool engineToMove = mode == ModeDemo || (mode == ModeKavrinBlack && window->Game()->turnSide() == 1) ||
+                              (mode == ModeKavrinWhite && window->Game()->turnSide() == 0);
     // (A search without deadline for the engine's move, after "No limit" was
     // chosen, may end by itself: its move then waits for Space.)
-    if (!setup && !over && engineToMove && !window->HaveFoundMove) {
-      ASSERT_NE(window->Deadline, 0) << "the engine is to move and does not think, after " << after;
+    if (!setup && !over && engineToMove && !window->Game()->haveFoundMove()) {
+      ASSERT_NE(window->Game()->deadline(), 0) << "the engine is to move and does not think, after " << after;
       ASSERT_FALSE(board->Enabled()) << "the board takes moves on the engine's turn, after " << after;
     }
     if (ThreadFinished == 0) return;  // the engine's position is its search's now
     if (!setup) {
-      ASSERT_EQ(window->TurnSide, GetPlayer()) << "after " << after;
+      ASSERT_EQ(window->Game()->turnSide(), GetPlayer()) << "after " << after;
       ASSERT_EQ(BoardDifference(*board), "")
           << "the board differs from the engine's " << EngineFen() << ", after " << after;
       ASSERT_EQ(Shown("W_ind"), GetPlayer() == 0) << "after " << after;
@@ -316,7 +316,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
   // last, entries once written stay as they were, nothing stands beyond the
   // last, and the side to move follows the number of moves listed.
   void CheckMoveList(const std::string &after) {
-    const int count = window->HalfMoveCount;
+    const int count = window->Game()->halfMoveCount();
     const auto cell = [&](int half) {
       const QTableWidgetItem *item = Moves()->item(half / 2, 1 + half % 2);
       return item ? item->text() : QString();
@@ -360,7 +360,7 @@ TEST_P(Session, TheWindowStaysInStep) {
   std::vector<std::string> log;
   int landed = 0;
   for (int action = 0; action < GetParam().actions; ++action) {
-    const int before = window->HalfMoveCount;
+    const int before = window->Game()->halfMoveCount();
     // A person clicks on the window after a dialog before using its keys.
     if (QApplication::activeWindow() != window.get()) {
       window->activateWindow();
@@ -382,12 +382,12 @@ TEST_P(Session, TheWindowStaysInStep) {
     Settle(Pick(40));
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(Check("action " + std::to_string(action) + " (" + recent + ")"));
-    landed += window->HalfMoveCount != before;
+    landed += window->Game()->halfMoveCount() != before;
     if (HasFatalFailure()) return;
   }
-  window->StopThinking();
+  window->Game()->StopThinking();
   std::cout << "[ session  ] seed " << GetParam().seed << ": " << GetParam().actions << " actions, "
-            << window->SearchesStarted << " searches, " << landed << " actions changed the list\n";
+            << window->Game()->searchesStarted() << " searches, " << landed << " actions changed the list\n";
 }
 
 // The seeds stay: a fault one of them found keeps it in the list once mended.

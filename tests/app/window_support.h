@@ -124,7 +124,7 @@ class WindowTest : public ::testing::Test {
     board = window->Board;
   }
   void TearDown() override {
-    window->StopThinking();
+    window->Game()->StopThinking();
     window.reset();
     EXPECT_LE(SearchThreadsPeak, 1) << "two searches ran at once";
   }
@@ -146,12 +146,12 @@ class WindowTest : public ::testing::Test {
   // Moves with the mouse on the board, each checked to have been taken.
   void Drag(std::initializer_list<const char *> moves) {
     for (const char *move : moves) {
-      const int before = window->HalfMoveCount;
+      const int before = window->Game()->halfMoveCount();
       DragMove(*board, move);
-      ASSERT_EQ(window->HalfMoveCount, before + 1) << move << " was not played";
+      ASSERT_EQ(window->Game()->halfMoveCount(), before + 1) << move << " was not played";
     }
   }
-  bool Idle() const { return ThreadFinished == 1 && window->Deadline == 0; }
+  bool Idle() const { return ThreadFinished == 1 && window->Game()->deadline() == 0; }
 
   MessageLog messages;
   std::unique_ptr<TKavrin> window;

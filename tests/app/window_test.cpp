@@ -41,9 +41,9 @@ TEST_F(WindowTest, APersonMovesWhileTheEngineThinksForThem) {
   Config.TimeControlKind = MoveTime;  // Black's answer comes in 200 ms
   Drag({"e2e4"});
   EXPECT_EQ(Cell(1, 1), " e4");
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 4 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 4 && Idle(); }));
   EXPECT_EQ(GetPlayer(), 0);
-  EXPECT_EQ(window->TurnSide, 0);
+  EXPECT_EQ(window->Game()->turnSide(), 0);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_LE(SearchThreadsPeak, 1);
 }
@@ -71,11 +71,11 @@ TEST_P(ModeDuringSearch, NeverTwoSearches) {
   ASSERT_EQ(ThreadFinished, 0) << "a search runs";
   QTest::qWait(50);
   Item(row.chosen)->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 2 + row.engineMoves; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 2 + row.engineMoves; }));
   Item("Twoplayers2")->trigger();
   EXPECT_LE(SearchThreadsPeak, 1);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(window->TurnSide, GetPlayer());
+  EXPECT_EQ(window->Game()->turnSide(), GetPlayer());
   EXPECT_EQ(BoardDifference(*board), "");
 }
 
@@ -102,7 +102,7 @@ TEST_P(SpaceAgain, PlaysTheMoveFound) {
   Config.TimeControlKind = NoLimit;
   if (*row.fen) {
     SetFen(row.fen);
-    window->ResetGame();
+    window->Game()->ResetGame();
   }
   Key(Qt::Key_Space);
   ASSERT_TRUE(WaitFor([&] { return Idle(); })) << "the search ends by itself";
@@ -110,10 +110,10 @@ TEST_P(SpaceAgain, PlaysTheMoveFound) {
   int32_t value = 0;
   ASSERT_EQ(GetMainLine(&value, line, 33), QUILLON_OK);
   ASSERT_NE(line[0].piece, 0);
-  const int started = window->SearchesStarted;
+  const int started = window->Game()->searchesStarted();
   Key(Qt::Key_Space);
-  EXPECT_EQ(window->SearchesStarted, started) << "no second search";
-  ASSERT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->searchesStarted(), started) << "no second search";
+  ASSERT_EQ(window->Game()->halfMoveCount(), 1);
   MoveRecord played{};
   GetLastMove(&played);
   EXPECT_EQ(played.fromFile * 10 + played.fromRank, line[0].fromFile * 10 + line[0].fromRank);
@@ -122,7 +122,7 @@ TEST_P(SpaceAgain, PlaysTheMoveFound) {
     EXPECT_EQ(Cell(0, 1), row.listed);
   }
   EXPECT_EQ(BoardDifference(*board), "");
-  EXPECT_EQ(window->TurnSide, GetPlayer());
+  EXPECT_EQ(window->Game()->turnSide(), GetPlayer());
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, SpaceAgain,
@@ -147,17 +147,17 @@ TEST_F(WindowTest, ANewGameKeepsTheDepthLimit) {
 // After a game is over nothing starts: no search, no clock, from any command.
 TEST_F(WindowTest, NothingStartsAfterTheGameIsOver) {
   Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
-  ASSERT_TRUE(window->GameOver);
-  const int started = window->SearchesStarted;
+  ASSERT_TRUE(window->Game()->gameOver());
+  const int started = window->Game()->searchesStarted();
   Key(Qt::Key_Space);
   Key(Qt::Key_Space);
   Item("KavrinWhite1")->trigger();
   Key(Qt::Key_D, Qt::AltModifier);
   Item("Analysis2")->trigger();
   Key(Qt::Key_Escape);
-  EXPECT_EQ(window->SearchesStarted, started);
-  EXPECT_FALSE(window->Clocks[0].Running());
-  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_EQ(window->Game()->searchesStarted(), started);
+  EXPECT_FALSE(window->Game()->clock(0).Running());
+  EXPECT_FALSE(window->Game()->clock(1).Running());
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   EXPECT_EQ(Text("CheckL"), "Game Over.");
 }
@@ -176,19 +176,19 @@ TEST_P(NewPosition, StartsItsOwnListWithItsSideToMove) {
   Drag({"e2e4", "e7e5", "g1f3"});
   GetParam().change(*this, *window);
   EXPECT_EQ(GetPlayer(), GetParam().side);
-  EXPECT_EQ(window->TurnSide, GetParam().side);
+  EXPECT_EQ(window->Game()->turnSide(), GetParam().side);
   EXPECT_EQ(Shown("W_ind"), GetParam().side == 0);
   EXPECT_EQ(Shown("B_ind"), GetParam().side == 1);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(Cell(0, 1), "");
   EXPECT_EQ(Cell(1, 1), "");
   EXPECT_EQ(BoardDifference(*board), "");
   // Space thinks for the side to move, on its clock.
   Config.TimeControlKind = NoLimit;
   Key(Qt::Key_Space);
-  EXPECT_TRUE(window->Clocks[GetParam().side].Running());
-  EXPECT_FALSE(window->Clocks[GetParam().side ^ 1].Running());
-  window->StopThinking();
+  EXPECT_TRUE(window->Game()->clock(GetParam().side).Running());
+  EXPECT_FALSE(window->Game()->clock(GetParam().side ^ 1).Running());
+  window->Game()->StopThinking();
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, NewPosition,
@@ -218,9 +218,9 @@ TEST_F(WindowTest, AFileEndingInMateShowsTheWinner) {
   const fixtures::PlayedGame game = fixtures::Play("e2e4 f7f6 d2d4 g7g5 d1h5");
   const QString path = WriteFile(dir, "mate.chs", fixtures::GameFile(game.records, 1));
   NewGame();
-  window->ResetGame();
+  window->Game()->ResetGame();
   window->LoadGameFile(path);
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LHint"), "Checkmate! White wins.");
   EXPECT_EQ(Cell(2, 1), "Qh5#");
@@ -235,7 +235,7 @@ TEST_F(WindowTest, AnUnreadableFileKeepsTheEnginesTurn) {
   ASSERT_EQ(ThreadFinished, 0);
   window->LoadGameFile("/nonexistent/game.chs");
   ASSERT_EQ(messages.seen.size(), 1u);
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3 && Idle(); }));
   EXPECT_EQ(GetPlayer(), 1);
   EXPECT_TRUE(board->Enabled());
 }
@@ -244,16 +244,16 @@ TEST_F(WindowTest, AnUnreadableFileKeepsTheEnginesTurn) {
 // marker shows the engine's side to move again.
 TEST_F(WindowTest, AResignationShowsTheSideToMove) {
   SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
-  window->ResetGame();
+  window->Game()->ResetGame();
   Item("Demo2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->GameOver && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver() && Idle(); }));
   EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
   EXPECT_EQ(GetPlayer(), 1);
-  EXPECT_EQ(window->TurnSide, 1);
+  EXPECT_EQ(window->Game()->turnSide(), 1);
   EXPECT_TRUE(Shown("B_ind"));
   EXPECT_FALSE(Shown("W_ind"));
-  EXPECT_FALSE(window->Clocks[0].Running());
-  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_FALSE(window->Game()->clock(0).Running());
+  EXPECT_FALSE(window->Game()->clock(1).Running());
 }
 
 // A search that has ended while its move waits for the idle pass: setup mode
@@ -261,13 +261,13 @@ TEST_F(WindowTest, AResignationShowsTheSideToMove) {
 TEST_F(WindowTest, AMoveWaitingForTheIdlePassIsDroppedBySetup) {
   Item("Demo2")->trigger();                               // the book answers at once
   while (ThreadFinished == 0) std::this_thread::yield();  // no events: the idle pass waits
-  ASSERT_NE(window->Deadline, 0);
+  ASSERT_NE(window->Game()->deadline(), 0);
   Item("Boardsetup1")->trigger();
   QTest::qWait(300);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(GetPlayer(), 0);
-  EXPECT_FALSE(window->Clocks[0].Running());
-  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_FALSE(window->Game()->clock(0).Running());
+  EXPECT_FALSE(window->Game()->clock(1).Running());
   EXPECT_TRUE(Idle());
   Key(Qt::Key_Escape);
   EXPECT_EQ(BoardDifference(*board), "");
@@ -277,17 +277,17 @@ TEST_F(WindowTest, AMoveWaitingForTheIdlePassIsDroppedBySetup) {
 // listed that the engine did not play.
 TEST_F(WindowTest, AResignationStandsThroughAnAbortedSetup) {
   SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
-  window->ResetGame();
+  window->Game()->ResetGame();
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->GameOver && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver() && Idle(); }));
   ASSERT_EQ(Text("LHint"), " Black resigns. White wins.");
   Key(Qt::Key_S, Qt::ControlModifier);
   Key(Qt::Key_Escape);
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
   DragMove(*board, "e8d8");
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_EQ(GetPlayer(), 1);
 }
@@ -308,17 +308,17 @@ TEST_P(StatusWords, AfterTheMove) {
   const StatusCase &row = GetParam();
   if (*row.fen) {
     SetFen(row.fen);
-    window->ResetGame();
+    window->Game()->ResetGame();
   }
   for (const char *move : row.moves) ASSERT_NO_FATAL_FAILURE(Drag({move}));
-  const int last = window->HalfMoveCount - 1;
+  const int last = window->Game()->halfMoveCount() - 1;
   EXPECT_EQ(Cell(last / 2, 1 + last % 2), row.lastCell);
   EXPECT_EQ(Text("CheckL"), row.checkText);
   if (*row.hint) {
     EXPECT_EQ(Text("LHint"), row.hint);
   }
-  EXPECT_EQ(window->GameOver, row.over);
-  const bool running = window->Clocks[0].Running() || window->Clocks[1].Running();
+  EXPECT_EQ(window->Game()->gameOver(), row.over);
+  const bool running = window->Game()->clock(0).Running() || window->Game()->clock(1).Running();
   EXPECT_EQ(running, !row.over) << "a clock runs exactly while the game goes on";
 }
 
@@ -349,10 +349,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Fifty moves of each side without a capture or a pawn move.
 TEST_F(WindowTest, FiftyMovesWithoutAdvance) {
   SetFen("r3k3/8/8/8/8/8/8/R3K3 w");
-  window->ResetGame();
+  window->Game()->ResetGame();
   // The rooks and kings walk without capturing, never into the same position twice.
   std::set<std::string> seen;
-  for (int ply = 0; ply < 140 && !window->GameOver; ++ply) {
+  for (int ply = 0; ply < 140 && !window->Game()->gameOver(); ++ply) {
     std::vector<MoveRecord> legal;
     for (int i = 0; i < LegalMoveRoom && board->LegalMoves()[i].piece != 0; ++i)
       if (!board->LegalMoves()[i].capture) legal.push_back(board->LegalMoves()[i]);
@@ -382,7 +382,7 @@ TEST_F(WindowTest, FiftyMovesWithoutAdvance) {
     }
     ASSERT_TRUE(played) << "ply " << ply << " of " << legal.size() << " at " << EngineFen();
   }
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LHint"), "Tie: 50 moves without advance.");
 }
@@ -523,7 +523,7 @@ TEST_P(MenuOpens, ShowsTheSettingsAsTheyAre) {
   EXPECT_EQ(Item("Reversed1")->isChecked(), row.reversed != 0);
   Open("&Move");
   EXPECT_EQ(Item("Forcemove1")->text(), row.thinking ? "&Force move" : "&Think");
-  window->StopThinking();
+  window->Game()->StopThinking();
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, MenuOpens,
@@ -570,7 +570,7 @@ TEST_P(EngineMoveSound, ClicksAsSet) {
   Config.SoundMode = row.soundMode;
   Drag({"h2h3", "a7a6"});
   Item(row.mode)->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3; }));
   Item("Twoplayers2")->trigger();
   platform::SetBeepHandler({});
   EXPECT_EQ(clicks, row.clicks);
@@ -586,7 +586,9 @@ INSTANTIATE_TEST_SUITE_P(Window, EngineMoveSound,
 // The clocks: the side to move's runs, and none after the game or while setting up.
 TEST_F(WindowTest, TheClocksFollowTheTurn) {
   const auto running = [&] {
-    return QString("%1%2").arg(window->Clocks[0].Running() ? 'W' : '-').arg(window->Clocks[1].Running() ? 'B' : '-');
+    return QString("%1%2")
+        .arg(window->Game()->clock(0).Running() ? 'W' : '-')
+        .arg(window->Game()->clock(1).Running() ? 'B' : '-');
   };
   EXPECT_EQ(running(), "--") << "a new game waits for its first move";
   Drag({"f2f3"});
@@ -596,9 +598,9 @@ TEST_F(WindowTest, TheClocksFollowTheTurn) {
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(running(), "--") << "setup mode";
   QTest::qWait(20);
-  const int64_t white = window->Clocks[0].GetCurTicks();
+  const int64_t white = window->Game()->clock(0).GetCurTicks();
   QTest::qWait(30);
-  EXPECT_EQ(window->Clocks[0].GetCurTicks(), white);
+  EXPECT_EQ(window->Game()->clock(0).GetCurTicks(), white);
   Key(Qt::Key_Escape);
   Drag({"g2g4"});
   EXPECT_EQ(running(), "-B");
@@ -643,10 +645,10 @@ TEST_F(WindowTest, DroppedAndOpenedFiles) {
   const fixtures::PlayedGame game = fixtures::Play("e2e4 c7c5");
   const QString path = WriteFile(dir, "dropped.pgn", fixtures::GameFile(game.records, 1));
   NewGame();
-  window->ResetGame();
+  window->Game()->ResetGame();
   DropFile(*window, path);
   EXPECT_EQ(window->windowTitle(), "Kavrin - dropped.pgn");
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(Cell(0, 2), " c5");
 
   Key(Qt::Key_N, Qt::AltModifier);
@@ -667,13 +669,13 @@ TEST_F(WindowTest, DroppedAndOpenedFiles) {
       static_cast<QDialog &>(dialog).accept();
     });
     Item("Open1")->trigger();
-    EXPECT_EQ(window->HalfMoveCount, row.listed) << row.filter;
+    EXPECT_EQ(window->Game()->halfMoveCount(), row.listed) << row.filter;
   }
   // While a position is set up no file is taken.
   Item("NewGame1")->trigger();
   Item("Boardsetup1")->trigger();
   DropFile(*window, path);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_TRUE(window->Board->SetupMode());
 }
 
@@ -708,7 +710,7 @@ TEST_F(WindowTest, TheLayoutStaysPut) {
 TEST_F(WindowTest, ANewGameEmptiesTheReadouts) {
   Drag({"h2h3"});
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }));
   window->TimerProc();
   ASSERT_FALSE(Text("CurLabel").isEmpty());
   Key(Qt::Key_N, Qt::AltModifier);
@@ -727,7 +729,7 @@ std::string ReplayedFen(const TKavrin &window, const char *fen) {
     SetFen(fen);
   else
     NewGame();
-  for (const TKavrin::PlayedMove &played : window.GameMoves)
+  for (const GameControl::PlayedMove &played : window.Game()->moves())
     if (SubmitMove(&played.move) != QUILLON_OK) return "refused";
   const std::string replayed = EngineFen();
   return replayed == now ? std::string() : "engine " + now + ", replayed " + replayed;
@@ -737,49 +739,49 @@ TEST_F(WindowTest, UndoAndRedoWithTwoPlayers) {
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   Key(Qt::Key_Backspace);  // nothing to take back at the start
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(GetPlayer(), 0);
   Drag({"e2e4", "e7e5", "g1f3"});
   const QString third = Cell(1, 1);
   QTest::qWait(30);
-  const int64_t whiteTime = window->Clocks[0].GetCurTicks(), blackTime = window->Clocks[1].GetCurTicks();
+  const int64_t whiteTime = window->Game()->clock(0).GetCurTicks(), blackTime = window->Game()->clock(1).GetCurTicks();
   ASSERT_TRUE(Item("Undo1")->isEnabled());
   EXPECT_FALSE(Item("Redo1")->isEnabled());
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(Cell(1, 1), "");
   EXPECT_EQ(GetPlayer(), 0);
-  EXPECT_EQ(window->TurnSide, 0);
+  EXPECT_EQ(window->Game()->turnSide(), 0);
   EXPECT_TRUE(Shown("W_ind"));
   EXPECT_FALSE(Shown("B_ind"));
   EXPECT_EQ(BoardDifference(*board), "");
-  EXPECT_TRUE(window->Clocks[0].Running());
-  EXPECT_GE(window->Clocks[0].GetCurTicks(), whiteTime) << "the clocks keep their times";
-  EXPECT_GE(window->Clocks[1].GetCurTicks(), blackTime);
+  EXPECT_TRUE(window->Game()->clock(0).Running());
+  EXPECT_GE(window->Game()->clock(0).GetCurTicks(), whiteTime) << "the clocks keep their times";
+  EXPECT_GE(window->Game()->clock(1).GetCurTicks(), blackTime);
   EXPECT_TRUE(Item("Redo1")->isEnabled());
   Item("Undo1")->trigger();
   Item("Undo1")->trigger();
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   EXPECT_EQ(BoardDifference(*board), "");
   // Forward again, one move at a time, and the list as it was.
   Key(Qt::Key_Backspace, Qt::ControlModifier);
   Item("Redo1")->trigger();
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
   EXPECT_EQ(Cell(1, 1), third);
   EXPECT_FALSE(Item("Redo1")->isEnabled());
   EXPECT_EQ(GetPlayer(), 1);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_EQ(ReplayedFen(*window, nullptr), "");
-  window->ResetGame(true);
+  window->Game()->ResetGame(true);
   // A new move replaces the moves taken back.
   Key(Qt::Key_Backspace);
   Key(Qt::Key_Backspace);
   Drag({"d7d5"});
   EXPECT_FALSE(Item("Redo1")->isEnabled());
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(Cell(0, 2), " d5");
 }
 
@@ -788,42 +790,42 @@ TEST_F(WindowTest, UndoAndRedoWithTwoPlayers) {
 TEST_F(WindowTest, UndoAgainstTheEngineGoesBackToThePersonsMove) {
   Item("KavrinBlack2")->trigger();
   Drag({"e2e4"});
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }));
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(GetPlayer(), 0);
   EXPECT_TRUE(Idle()) << "the person is to move; nothing thinks";
   EXPECT_TRUE(board->Enabled());
   EXPECT_EQ(BoardDifference(*board), "");
   // Redo gives back the move and its answer, and the person is to move again.
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(GetPlayer(), 0);
   Key(Qt::Key_Backspace);
   Drag({"d2d4"});
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }));
   Drag({"g1f3"});
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 4 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 4 && Idle(); }));
   EXPECT_EQ(GetPlayer(), 0);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_EQ(Cell(0, 1), " d4");
   EXPECT_EQ(ReplayedFen(*window, nullptr), "");
-  window->ResetGame(true);
+  window->Game()->ResetGame(true);
 }
 
 // Undo while the engine thinks: the search ends first, the person's move is
 // taken back, and no second search starts.
 TEST_F(WindowTest, UndoDuringTheEnginesSearch) {
   SetFen("4k3/pppp4/8/8/8/8/PPPP4/4K3 w");  // out of the book: the engine thinks
-  window->ResetGame();
+  window->Game()->ResetGame();
   Item("KavrinWhite1")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 1 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }));
   Config.TimeControlKind = NoLimit;
   Drag({"a7a6"});
   ASSERT_EQ(ThreadFinished, 0) << "the engine answers";
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   EXPECT_EQ(GetPlayer(), 1);
   EXPECT_TRUE(Idle());
   EXPECT_TRUE(board->Enabled());
@@ -832,29 +834,29 @@ TEST_F(WindowTest, UndoDuringTheEnginesSearch) {
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   // Redo gives the person's move back, and the engine is to move again.
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(ThreadFinished, 0);
-  window->StopThinking();
+  window->Game()->StopThinking();
   EXPECT_LE(SearchThreadsPeak, 1);
 }
 
 TEST_F(WindowTest, UndoAfterAMateAndRedoToIt) {
   Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
-  ASSERT_TRUE(window->GameOver);
+  ASSERT_TRUE(window->Game()->gameOver());
   Key(Qt::Key_Backspace);
-  EXPECT_FALSE(window->GameOver);
+  EXPECT_FALSE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "");
   EXPECT_EQ(Text("LHint"), "");
-  EXPECT_EQ(window->HalfMoveCount, 3);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
   EXPECT_EQ(GetPlayer(), 1);
-  EXPECT_TRUE(window->Clocks[1].Running());
+  EXPECT_TRUE(window->Game()->clock(1).Running());
   Key(Qt::Key_Backspace, Qt::ControlModifier);
-  EXPECT_TRUE(window->GameOver);
+  EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   EXPECT_EQ(Cell(1, 2), "Qh4#");
-  EXPECT_FALSE(window->Clocks[0].Running());
-  EXPECT_FALSE(window->Clocks[1].Running());
+  EXPECT_FALSE(window->Game()->clock(0).Running());
+  EXPECT_FALSE(window->Game()->clock(1).Running());
 }
 
 TEST_F(WindowTest, UndoInDemoAndAnalysis) {
@@ -862,16 +864,16 @@ TEST_F(WindowTest, UndoInDemoAndAnalysis) {
   Item("Demo2")->trigger();
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   EXPECT_FALSE(Item("Redo1")->isEnabled());
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount >= 3; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 3; }));
   Item("Twoplayers2")->trigger();
-  const int count = window->HalfMoveCount;
+  const int count = window->Game()->halfMoveCount();
   Item("Analysis2")->trigger();
-  const int started = window->SearchesStarted;
+  const int started = window->Game()->searchesStarted();
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, count - 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), count - 1);
   // (A book position may end the analysis at once.)
-  EXPECT_EQ(window->SearchesStarted, started + 1) << "the analysis starts again on the position shown";
-  window->StopThinking();
+  EXPECT_EQ(window->Game()->searchesStarted(), started + 1) << "the analysis starts again on the position shown";
+  window->Game()->StopThinking();
   EXPECT_EQ(BoardDifference(*board), "");
 }
 
@@ -885,7 +887,7 @@ TEST_F(WindowTest, UndoStopsAtASetUpPosition) {
   Drag({"d2d4"});
   Key(Qt::Key_Backspace);
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 0);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(GetPlayer(), 0);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_EQ(EngineFen().substr(0, 8), "rnbqkbnr");
@@ -924,15 +926,15 @@ class SaveTest : public WindowTest {
                                 path.toStdString() + "' >'" + log.toStdString() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(Read(log), "") << Read(path).toStdString();
-    window->StopThinking();
+    window->Game()->StopThinking();
     const std::vector<pgn::PgnEntry> games = pgn::scanPgn(Read(path).toStdString());
     ASSERT_EQ(games.size(), 1u);
     const pgn::PgnLoad load = pgn::loadPgn(games[0]);
     ASSERT_TRUE(load.accepted && load.complete) << load.message;
-    EXPECT_EQ(load.start, window->GameStart);
-    ASSERT_EQ(load.moves.size(), window->GameMoves.size());
+    EXPECT_EQ(load.start, window->Game()->gameStart());
+    ASSERT_EQ(load.moves.size(), window->Game()->moves().size());
     for (size_t i = 0; i < load.moves.size(); ++i) {
-      const MoveRecord &a = load.moves[i], &b = window->GameMoves[i].move;
+      const MoveRecord &a = load.moves[i], &b = window->Game()->moves()[i].move;
       EXPECT_TRUE(a.fromFile == b.fromFile && a.fromRank == b.fromRank && a.toFile == b.toFile &&
                   a.toRank == b.toRank && a.piece == b.piece)
           << "move " << i + 1;
@@ -954,7 +956,7 @@ TEST_F(SaveTest, AGamePlayedInTheWindow) {
     if (move == "c7d8") AnswerChooser(QUILLON_QUEEN);
     Drag({move.toLatin1().constData()});
   }
-  ASSERT_TRUE(window->GameOver);
+  ASSERT_TRUE(window->Game()->gameOver());
   const QString path = dir.filePath("played");  // the dialog adds ".pgn"
   SaveAs(path);
   const QString text = Read(path + ".pgn");
@@ -970,10 +972,10 @@ TEST_F(SaveTest, AGamePlayedInTheWindow) {
 // A set-up position keeps its start, the engine's side its name.
 TEST_F(SaveTest, ASetUpPositionAgainstTheEngine) {
   SetFen("r3k2r/8/8/8/8/8/8/R3K1R1 w");
-  window->ResetGame();
+  window->Game()->ResetGame();
   Item("KavrinBlack2")->trigger();
   Drag({"a1a7"});
-  ASSERT_TRUE(WaitFor([&] { return window->HalfMoveCount == 2 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }));
   SaveAs(dir.filePath("setup.pgn"));
   const QString text = Read(dir.filePath("setup.pgn"));
   EXPECT_TRUE(text.contains("[SetUp \"1\"]")) << text.toStdString();
@@ -988,9 +990,9 @@ TEST_F(SaveTest, AnOldGameFile) {
   const fixtures::PlayedGame game = fixtures::Play("e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6");
   const QString chs = WriteFile(dir, "old.chs", fixtures::GameFile(game.records, 1));
   NewGame();
-  window->ResetGame();
+  window->Game()->ResetGame();
   window->LoadGameFile(chs);
-  ASSERT_EQ(window->HalfMoveCount, 10);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 10);
   SaveAs(dir.filePath("old.pgn"));
   ASSERT_NO_FATAL_FAILURE(CheckSaved(dir.filePath("old.pgn")));
 }
@@ -1001,14 +1003,14 @@ TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
   SaveAs(dir.filePath("no-such-folder/game.pgn"));
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_FALSE(messages.seen[0].text.isEmpty());
-  EXPECT_EQ(window->HalfMoveCount, 2);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_TRUE(Item("Undo1")->isEnabled());
   // The window is active again a moment after the message.
   QTest::qWait(20);
   Activate();
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(window->HalfMoveCount, 1);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   EXPECT_EQ(GetPlayer(), 1);
 }
 

@@ -1,0 +1,700 @@
+#include "GameControl.h"
+
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "Config.h"
+#include "EngineSeat.h"
+#include "Pgn.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+
+namespace {
+
+const QString SideNames[2] = {QStringLiteral(" White "), QStringLiteral(" Black ")};
+
+QString MoveText(const MoveRecord &move, int32_t limit) {
+  char text[34] = {};
+  if (MoveToStr(&move, text, limit) != QUILLON_OK) return {};
+  return QString::fromLatin1(text);
+}
+
+// The engine made the move: the side to move changed.
+bool Submitted(const MoveRecord &move) {
+  const uint8_t mover = GetPlayer();
+  return SubmitMove(&move) == QUILLON_OK && GetPlayer() != mover;
+}
+
+}  // namespace
+
+GameControl::GameControl(QObject *parent) : QObject(parent) {
+  m_seat = new TEngineSeat(this);
+  connect(m_seat, &TEngineSeat::searchEnded, this, &GameControl::searchEnded);
+  connect(m_seat, &TEngineSeat::failed, this, &GameControl::engineFailed);
+  const engines::EngineChoice engineChoice = engines::LoadEngineChoice();
+  m_seat->SetChoice(engineChoice, TEngineSeat::EntryOf(engineChoice));
+  m_deadlineTimer = new QTimer(this);
+  m_deadlineTimer->setSingleShot(true);
+  connect(m_deadlineTimer, &QTimer::timeout, this, &GameControl::AppIdle);
+  // The idle pass runs whenever the event queue has become empty; it never
+  // busy-loops, since it only reports work done.
+  if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &GameControl::AppIdle);
+}
+
+GameControl::~GameControl() { StopThinking(); }
+
+bool GameControl::isComputerTurn() const {
+  switch (m_mode) {
+    case ModeKavrinBlack:
+      return m_turnSide == QUILLON_BLACK;
+    case ModeKavrinWhite:
+      return m_turnSide == QUILLON_WHITE;
+    case ModeDemo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool GameControl::engineMayMove() const { return isComputerTurn() && !m_looking; }
+
+uint8_t GameControl::clockSide() const { return m_seat->EngineBusy() ? m_turnSide : GetPlayer(); }
+
+bool GameControl::canRedo() const { return !m_redo.empty() && m_mode != ModeDemo && !m_setupMode; }
+
+void GameControl::setSetupMode(bool on) {
+  m_setupMode = on;
+  if (on) {
+    StopThinking();
+    m_clocks[m_turnSide].Stop();
+  }
+}
+
+bool GameControl::leaveSetup() {
+  // The side to move may be another one now; the mode change below judges
+  // whose turn it was by it.
+  m_turnSide = GetPlayer();
+  SetGameMode(ModeTwoPlayers);
+  if (m_gameOver && m_lastStatus == StatusResigns) {
+    emit sideToMoveChanged(GetPlayer());
+    return true;
+  }
+  ShowGameStatus();
+  return false;
+}
+
+void GameControl::restoreMaxDepth() const {
+  if (Config.TimeControlKind == MaxDepth) SetMaxDepth(Config.MaxDepthPlies);
+}
+
+// The search
+
+void GameControl::StartEngineThread(int64_t deadline) {
+  // The search is not re-entrant: whatever started the one still running, it
+  // ends before the next begins.
+  StopThinking();
+  m_haveFoundMove = false;
+  // A move of the engine's here replaces the moves waiting for Redo: their
+  // line is recorded now, while the engine stands at the position shown.
+  m_replacedLine = m_redo.empty() ? QByteArray() : keptGameText();
+  m_search = deadline == NoDeadline ? Search::Untimed : Search::Timed;
+  m_deadline = deadline == NoDeadline ? 0 : deadline;
+  ++m_searchesStarted;
+  // A UCI program is told the game's real history and the time control; the
+  // deadline only asks it for its move sooner. The built-in engine searches
+  // its own game until the deadline stops it.
+  std::vector<MoveRecord> moves;
+  for (const PlayedMove &played : m_moves) moves.push_back(played.move);
+  const int64_t allowance = std::clamp<int64_t>(deadline - platform::TickCount(), MinimumAllowance, INT32_MAX);
+  m_seat->Go(m_start, moves,
+             deadline == NoDeadline
+                 ? engines::SearchLimits::Infinite()
+                 : TEngineSeat::LimitsOf(Config, m_clocks[0], m_clocks[1], static_cast<int32_t>(allowance)));
+}
+
+void GameControl::wakeForDeadline() {
+  // The idle pass checks the deadline; a timer at the deadline wakes it on time.
+  if (m_search == Search::Timed) {
+    const int64_t wait = m_deadline - platform::TickCount();
+    m_deadlineTimer->start(static_cast<int>(std::clamp<int64_t>(wait, 0, 1 << 30)));
+  }
+}
+
+void GameControl::AppIdle() {
+  if (m_search == Search::Timed && platform::TickCount() >= m_deadline) m_seat->Stop();
+}
+
+void GameControl::StopThinking() {
+  // A search that has ended but whose move has not yet been played is over
+  // as well: its move is never played. No engine call may overlap the ending search.
+  m_search = Search::None;
+  m_deadline = 0;
+  if (m_seat) m_seat->Cancel();
+}
+
+void GameControl::searchEnded(bool found, const MoveRecord &move) {
+  if (m_search == Search::None) return;
+  const bool timed = m_search == Search::Timed;
+  m_search = Search::None;
+  m_deadline = 0;
+  if (!timed) {
+    // An analysis or Think ended by itself: nothing is played now, but what
+    // it found is kept for Space.
+    m_haveFoundMove = found;
+    m_foundMove = move;
+    return;
+  }
+  if (m_seat->PlayMove(found, move)) ComputerMoved();
+}
+
+void GameControl::engineFailed(const QString &message) {
+  // Nothing of the game was touched: the built-in engine takes the program's
+  // place and goes on from the position as it stands.
+  const bool searched = m_search != Search::None;
+  m_search = Search::None;
+  m_deadline = 0;
+  m_haveFoundMove = false;
+  platform::ShowMessageBox(message, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  if (searched) ResumeTurn();
+}
+
+// The turns
+
+void GameControl::NextTurn(bool startClock) {
+  // Whoever is to move now, a search of the turn before has no say in it.
+  StopThinking();
+  // 1-2.
+  m_turnSide = GetPlayer();
+  if (m_gameOver) return;
+  // 3. Looking through the game runs no clock; the next move starts one.
+  if (startClock) {
+    m_clocks[m_turnSide ^ 1].Stop();
+    m_clocks[m_turnSide].Mark();
+    m_clocks[m_turnSide].Start();
+  }
+  if (engineMayMove()) {
+    // 4.
+    emit boardEnabled(false);
+    StartEngineThread(ComputeDeadline(Config, m_clocks[m_turnSide], m_clocks[m_turnSide ^ 1]));
+    wakeForDeadline();
+  } else {
+    // 5.
+    emit personToMove();
+    if (m_mode == ModeAnalysis) StartEngineThread(NoDeadline);
+  }
+}
+
+void GameControl::ComputerMoved() {
+  m_haveFoundMove = false;
+  ShowGameStatus();
+  // An accepted resignation: the engine's move is taken back, and the side to
+  // move is the engine's again.
+  if (m_lastStatus == StatusResigns) {
+    RetractMove();
+    m_turnSide = GetPlayer();
+    emit sideToMoveChanged(GetPlayer());
+    return;
+  }
+  MoveRecord move{};
+  GetLastMove(&move);
+  // A move of its own replaces the moves taken back, which are kept as a game.
+  if (!m_redo.empty()) keepGameText(m_replacedLine);
+  m_replacedLine.clear();
+  m_redo.clear();
+  m_looking = false;
+  addMoveToList(move, true);
+  if ((m_mode == ModeKavrinBlack || m_mode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
+  emit engineMoved(move);
+  emit readoutsDue();
+  NextTurn();
+}
+
+void GameControl::AcceptHuman(const MoveRecord &move) {
+  // Not only an analysis: a person's move during a Think search for them ends
+  // it too, and what it found is forgotten.
+  StopThinking();
+  m_haveFoundMove = false;
+  // An accepted resignation stands until the position changes: the engine's
+  // move was taken back for it, and no move is made over it.
+  if (m_gameOver && m_lastStatus == StatusResigns) {
+    emit positionChanged();
+    return;
+  }
+  // The moves waiting for Redo are replaced by this one: their line is kept as
+  // a game, recorded while the engine still stands at the position shown.
+  const QByteArray replaced = m_redo.empty() ? QByteArray() : keptGameText();
+  // A move the engine refuses (the board's list was of another position) is
+  // neither listed nor answered; the board shows the engine's position again.
+  if (!Submitted(move)) {
+    emit positionChanged();
+    ResumeTurn();
+    return;
+  }
+  keepGameText(replaced);
+  m_redo.clear();
+  m_looking = false;
+  addMoveToList(move, true);
+  // The board placed the piece itself; the marks follow the engine's record of the move.
+  emit positionChanged();
+  ShowGameStatus();
+  NextTurn();
+}
+
+void GameControl::think() {
+  if (m_search != Search::None) {
+    // The next idle pass stops it, and the move is played.
+    m_search = Search::Timed;
+    m_deadline = platform::TickCount();
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    return;
+  }
+  // A finished game neither thinks nor runs a clock.
+  if (m_gameOver || m_setupMode) return;
+  m_looking = false;
+  // The search ended by itself (a book move, a mate found): its move is played now.
+  if (m_haveFoundMove) {
+    playFoundMove();
+    return;
+  }
+  m_clocks[m_turnSide].Start();
+  StartEngineThread(NoDeadline);
+}
+
+void GameControl::playFoundMove() {
+  m_haveFoundMove = false;
+  if (m_seat->PlayFound(m_foundMove, m_turnSide)) ComputerMoved();
+}
+
+void GameControl::SetGameMode(uint8_t mode) {
+  // 1.
+  const bool wasComputerTurn = isComputerTurn();
+  const bool wasAnalysis = m_mode == ModeAnalysis;
+  // 2-3. The pictures and the menus' checks.
+  emit modeChanged(mode);
+  // 4. Choosing who plays is choosing to play on from here.
+  m_mode = mode;
+  Config.LastGameMode = mode;
+  m_looking = false;
+  // 5. A demonstration needs a clock to end each move.
+  if (mode == ModeDemo && Config.TimeControlKind == NoLimit) {
+    Config.TimeControlKind = GameTime;
+    emit timeControlChanged();
+  }
+  // 6. Leaving analysis for a person's turn ends the analysis too: no mode but
+  // analysis searches on a person's turn.
+  if (isComputerTurn() != wasComputerTurn || mode == ModeAnalysis || wasAnalysis) {
+    if (!isComputerTurn()) StopThinking();
+    NextTurn();
+  }
+  emit undoRedoChanged();
+}
+
+void GameControl::ResumeTurn() {
+  if (m_setupMode || m_gameOver) return;
+  if (isComputerTurn() || m_mode == ModeAnalysis) NextTurn();
+}
+
+void GameControl::ResetGame(bool keepMoveList) {
+  // 1-4.
+  StopThinking();
+  m_seat->Forget();
+  for (TChessTimer &clock : m_clocks) clock.Clear();
+  emit gameReset();
+  m_gameOver = false;
+  m_resignUnrefused = true;
+  m_haveFoundMove = false;
+  // 7 before 5: the read-outs are emptied first, so that the words of a
+  // finished game stay.
+  emit readoutsReset();
+  // 5.
+  ShowGameStatus();
+  emit positionChanged();
+  // 6.
+  if (!keepMoveList) clearMoveList();
+  // 8.
+  m_turnSide = GetPlayer();
+  restoreMaxDepth();
+  // 9.
+  emit boardEnabled(true);
+  ResumeTurn();
+}
+
+void GameControl::ShowGameStatus() {
+  // 1-2.
+  int32_t mateIn = 0;
+  m_lastStatus = GetChessStatus(&mateIn);
+  m_seat->AdjustStatus(m_lastStatus, mateIn);
+  QString checkText;
+  QString overText;
+  bool over = true;
+  const uint8_t toMove = GetPlayer();
+  // 3.
+  switch (m_lastStatus) {
+    case StatusCheckmate:
+      overText = "Checkmate!" + SideNames[toMove ^ 1] + "wins.";
+      break;
+    case StatusStalemate:
+      overText = "Stalemate.";
+      break;
+    case StatusResigns: {
+      bool accepted = m_resignUnrefused && m_mode == ModeDemo;
+      if (!accepted)
+        accepted = platform::ShowMessageBox("Program wants to resign. Will you accept it?", "Kavrin gives up.",
+                                            platform::MessageButtons::YesNo,
+                                            platform::MessageIcon::Question) == platform::MessageResult::Yes;
+      if (accepted) {
+        overText = SideNames[toMove ^ 1] + "resigns." + SideNames[toMove] + "wins.";
+      } else {
+        m_resignUnrefused = false;
+        m_lastStatus = StatusPlaying;
+        over = false;
+      }
+      break;
+    }
+    case StatusMateAnnounced:
+      checkText = " Mate in " + QString::number(mateIn);
+      over = false;
+      break;
+    case StatusFiftyMoves:
+      overText = "Tie: 50 moves without advance.";
+      break;
+    case StatusRepetition:
+      overText = "Tie: Same position repeated 3rd time.";
+      break;
+    case StatusNoMaterial:
+      overText = "Tie: Not enough material to mate.";
+      break;
+    default:
+      over = false;
+      break;
+  }
+  // 4.
+  if (m_lastStatus == StatusCheck) {
+    checkText = "Check!";
+    if (mateIn > 0) checkText += " Mate in " + QString::number(mateIn);
+    over = false;
+  }
+  // 5. The side to move's clock was running; no clock runs on after the game.
+  if (over) {
+    checkText = "Game Over.";
+    m_clocks[0].Stop();
+    m_clocks[1].Stop();
+  }
+  // 6-7.
+  m_gameOver = over;
+  emit statusShown(checkText, overText, over);
+  emit sideToMoveChanged(toMove);
+}
+
+// The move list
+
+void GameControl::addMoveToList(const MoveRecord &move, bool scroll) {
+  // 1-3.
+  QString text = MoveText(move, 12);
+  int32_t mateIn = 0;
+  const uint8_t status = GetChessStatus(&mateIn);
+  if (status == StatusCheck) text += '+';
+  if (status == StatusCheckmate) text += '#';
+  // The mover is the side not to move now: the move has been made.
+  m_moves.push_back({move, static_cast<uint8_t>(GetPlayer() ^ 1)});
+  emit moveAdded(text, scroll);
+  emit undoRedoChanged();
+}
+
+void GameControl::removeLastMoveFromList() {
+  if (m_moves.empty()) return;
+  m_moves.pop_back();
+  emit lastMoveRemoved();
+}
+
+void GameControl::clearMoveList() {
+  // The moves before belong to another position: nothing of them is taken back or replayed.
+  m_start = records::EnginePosition();
+  m_seat->Forget();
+  m_moves.clear();
+  m_redo.clear();
+  m_looking = false;
+  m_openedKeptLine.clear();  // a kept game opened now is told so after this
+  emit listCleared();
+  emit undoRedoChanged();
+}
+
+// Undo, Redo and walking through the game
+
+size_t GameControl::undoLength() const {
+  if (m_mode == ModeDemo || m_setupMode) return 0;
+  const size_t count = m_moves.size();
+  if (m_mode != ModeKavrinBlack && m_mode != ModeKavrinWhite) return count > 0 ? 1 : 0;
+  // Back to where the person chose a move: the engine's answer goes too.
+  const uint8_t person = m_mode == ModeKavrinBlack ? QUILLON_WHITE : QUILLON_BLACK;
+  for (size_t length = 1; length <= count; ++length)
+    if (m_moves[count - length].mover == person) return length;
+  return 0;
+}
+
+void GameControl::undo() {
+  const size_t length = undoLength();
+  if (length == 0) return;
+  StopThinking();
+  m_haveFoundMove = false;
+  m_redo.emplace_back(m_moves.end() - static_cast<std::ptrdiff_t>(length), m_moves.end());
+  for (size_t taken = 0; taken < length; ++taken) removeLastMoveFromList();
+  replayGameMoves();
+  showTakenBackPosition(true);
+}
+
+void GameControl::redo() {
+  if (!canRedo()) return;
+  StopThinking();
+  m_haveFoundMove = false;
+  const std::vector<PlayedMove> group = std::move(m_redo.back());
+  m_redo.pop_back();
+  if (!replayGroup(group)) m_redo.clear();  // the engine sees another position: what is left cannot be replayed
+  if (m_redo.empty()) m_looking = false;
+  showTakenBackPosition(true);
+}
+
+bool GameControl::replayGroup(const std::vector<PlayedMove> &group) {
+  for (const PlayedMove &played : group) {
+    // The engine re-bases its history on the position shown and plays the move
+    // there, so the book and the repetition count see the game as replayed.
+    if (!Submitted(played.move)) return false;
+    addMoveToList(played.move, true);
+  }
+  return true;
+}
+
+void GameControl::replayGameMoves() {
+  // The engine's own history holds its last 123 moves only, too few to take
+  // a long game back move by move; from the start the position, the book and
+  // the repetition count are the game's whatever its length.
+  pgn::setUpPosition(m_start);
+  for (const PlayedMove &played : m_moves) SubmitMove(&played.move);
+  restoreMaxDepth();
+}
+
+void GameControl::walkTo(size_t halfMoves) {
+  if (m_mode == ModeDemo || m_setupMode) return;
+  if (halfMoves == m_moves.size() || (halfMoves > m_moves.size() && m_redo.empty())) return;
+  StopThinking();
+  m_haveFoundMove = false;
+  // Back: each half-move its own Redo, so that Redo steps forward one at a time.
+  if (m_moves.size() > halfMoves) {
+    while (m_moves.size() > halfMoves) {
+      m_redo.push_back({m_moves.back()});
+      removeLastMoveFromList();
+    }
+    replayGameMoves();
+  }
+  // Forward: the moves taken back, as Redo plays them.
+  while (m_moves.size() < halfMoves && !m_redo.empty()) {
+    const std::vector<PlayedMove> group = std::move(m_redo.back());
+    m_redo.pop_back();
+    if (!replayGroup(group)) m_redo.clear();  // the engine sees another position: what is left cannot be replayed
+  }
+  // Looking through the game: the engine waits for the person's move or
+  // Space, until the walk comes back to the end of the game.
+  m_looking = !m_redo.empty();
+  showTakenBackPosition(false);
+}
+
+void GameControl::showTakenBackPosition(bool startClock) {
+  // The words of the search and of a finished game belong to another position.
+  emit searchReadoutsCleared();
+  m_seat->Forget();
+  // The clocks keep their times; the turn starts one again.
+  m_clocks[0].Stop();
+  m_clocks[1].Stop();
+  emit clocksShown();
+  emit positionChanged();
+  emit boardEnabled(true);
+  ShowGameStatus();
+  m_turnSide = GetPlayer();
+  emit undoRedoChanged();
+  NextTurn(startClock);
+}
+
+// Replacing the game
+
+bool GameControl::replaceGame(Replacement kind, const std::function<std::optional<GameSetUp>()> &setUp,
+                              bool clearClock) {
+  // The game replaced is kept; its record is made while the engine still has it.
+  StopThinking();
+  const QByteArray kept = keptGameText();
+  const std::optional<GameSetUp> game = setUp();
+  if (!game) {
+    // Whatever the source did to the engine, the game on the board goes on.
+    // A refused setup leaves the engine and the board being edited as they are.
+    if (kind != Replacement::SetUp) {
+      replayGameMoves();
+      emit positionChanged();
+      ResumeTurn();
+    }
+    return false;
+  }
+  keepGameText(kept);
+  // The engine stands at the game's start; each move is listed as it is played.
+  clearMoveList();
+  for (size_t i = 0; i < game->moves.size(); ++i) {
+    if (!Submitted(game->moves[i])) break;
+    MoveRecord made{};
+    GetLastMove(&made);
+    addMoveToList(made, i + 1 == game->moves.size());
+  }
+  m_start = game->start;
+  m_haveFoundMove = false;
+  m_turnSide = GetPlayer();
+  switch (kind) {
+    case Replacement::NewGame:
+      ResetGame();
+      break;
+    case Replacement::Opened:
+      // Two people, and the game as read stays listed.
+      emit boardEnabled(true);
+      SetGameMode(ModeTwoPlayers);
+      ResetGame(true);
+      break;
+    case Replacement::SetUp:
+      m_gameOver = false;
+      break;
+    case Replacement::TestPosition:
+      // A new position: read-outs of its own (emptied before the status words
+      // are written), and no clock runs until its first turn change.
+      emit positionChanged();
+      emit readoutsReset();
+      ShowGameStatus();
+      m_clocks[0].Stop();
+      m_clocks[1].Stop();
+      if (clearClock) m_clocks[m_turnSide].Clear();
+      emit boardEnabled(true);
+      ResumeTurn();
+      break;
+  }
+  return true;
+}
+
+void GameControl::markOpenedKeptGame() {
+  m_openedKeptStart = m_start;
+  m_openedKeptLine.clear();
+  for (const PlayedMove &played : m_moves) m_openedKeptLine.push_back(played.move);
+}
+
+void GameControl::chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry) {
+  const bool wasExternal = m_seat->External();
+  StopThinking();
+  m_haveFoundMove = false;
+  m_seat->SetChoice(choice, entry);
+  // The built-in engine's last score is its own: a program taking over must
+  // not inherit its mate announcement or resignation offer. Taking the last
+  // move back and playing it again clears it and keeps the game as it is.
+  if (m_seat->External() && !wasExternal && !m_moves.empty()) {
+    RetractMove();
+    SubmitMove(&m_moves.back().move);
+  }
+  m_seat->Forget();
+  ResumeTurn();
+}
+
+int64_t GameControl::deadline() const {
+  switch (m_search) {
+    case Search::None:
+      return 0;
+    case Search::Untimed:
+      return NoDeadline;
+    default:
+      return m_deadline;
+  }
+}
+
+void GameControl::applyDialogDeadline(int searchesBefore, int64_t deadline) {
+  if (m_search == Search::None || searchesBefore != m_searchesStarted) return;
+  m_search = deadline == NoDeadline ? Search::Untimed : Search::Timed;
+  m_deadline = deadline == NoDeadline ? 0 : deadline;
+  // A timed control may have ended a search without deadline.
+  wakeForDeadline();
+  AppIdle();
+}
+
+// Records
+
+records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves) const {
+  records::GameToSave game;
+  game.start = m_start;
+  for (const PlayedMove &played : moves) game.moves.push_back(played.move);
+  const QString person = records::PersonName();
+  const bool engineWhite = m_mode == ModeKavrinWhite || m_mode == ModeDemo;
+  const bool engineBlack = m_mode == ModeKavrinBlack || m_mode == ModeDemo;
+  game.white = engineWhite ? m_seat->Name() : person;
+  game.black = engineBlack ? m_seat->Name() : person;
+  if (m_gameOver && m_lastStatus == StatusResigns)  // the side to move resigned
+    game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
+  else if (m_gameOver)
+    game.result = QString::fromStdString(pgn::resultOfStatus(m_lastStatus, GetPlayer()));
+  game.timeControl = records::TimeControlTag(Config);
+  return game;
+}
+
+QByteArray GameControl::gamePgnText() {
+  // The SAN comes from a replay in the engine, which no search may overlap.
+  const bool searched = m_search != Search::None || m_seat->EngineBusy();
+  StopThinking();
+  const QByteArray text = records::GamePgn(gameRecord(m_moves));
+  // The replay began a new game in the engine, with its settings.
+  restoreMaxDepth();
+  emit positionChanged();
+  if (searched) ResumeTurn();
+  return text;
+}
+
+std::string GameControl::positionFen() const {
+  // From the game's start through its moves, so that the rights lost and the
+  // en-passant square are the game's, not only what the board shows.
+  pgn::Position position = m_start;
+  for (const PlayedMove &played : m_moves) position = pgn::positionAfter(position, played.move);
+  return pgn::writeFen(position);
+}
+
+QByteArray GameControl::keptGameText() {
+  // The whole line: moves taken back (a walk back through the game) count too.
+  std::vector<PlayedMove> line = m_moves;
+  for (auto group = m_redo.rbegin(); group != m_redo.rend(); ++group)
+    line.insert(line.end(), group->begin(), group->end());
+  if (line.empty()) return {};
+  records::GameToSave game = gameRecord(line);
+  const auto sameMove = [](const MoveRecord &a, const MoveRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (m_start == m_openedKeptStart &&
+      std::equal(game.moves.begin(), game.moves.end(), m_openedKeptLine.begin(), m_openedKeptLine.end(), sameMove))
+    return {};
+  if (!m_redo.empty()) {
+    // The result is that of the line's end, not of the position shown.
+    pgn::sanOfGame(m_start, game.moves);
+    int32_t mateIn = 0;
+    game.result = QString::fromStdString(pgn::resultOfStatus(GetChessStatus(&mateIn), GetPlayer()));
+  }
+  const QByteArray text = records::GamePgn(game);
+  if (!m_redo.empty()) {
+    // Back to the position shown, where the taken-back moves wait for Redo.
+    std::vector<MoveRecord> shown;
+    for (const PlayedMove &played : m_moves) shown.push_back(played.move);
+    pgn::sanOfGame(m_start, shown);
+  }
+  // The replay began a new game in the engine, with its settings.
+  restoreMaxDepth();
+  return text;
+}
+
+void GameControl::keepGameText(const QByteArray &text) {
+  if (text.isEmpty()) return;
+  QString error;
+  if (records::KeepGame(text, error).isEmpty())
+    platform::ShowMessageBox("The game could not be kept: " + error, "Kavrin", platform::MessageButtons::Ok,
+                             platform::MessageIcon::Warning);
+}
+
+void GameControl::keepGame() {
+  StopThinking();
+  keepGameText(keptGameText());
+}

@@ -1,0 +1,242 @@
+#pragma once
+
+// The game as it is played: the mode, whose turn it is, the clocks, the search
+// in flight, the game's start, its moves and the moves waiting for Redo, and
+// the one way a game is replaced by another. No widgets: the window and its
+// views listen to what changed and ask for what they show. The rules and the
+// search stay in the engine, reached through its exports and the engine seat.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ChessTimer.h"
+#include "Fen.h"
+#include "GameRecords.h"
+#include "engines/EngineList.h"
+#include "quillon.h"
+
+class QTimer;
+class TEngineSeat;
+
+enum GameModes : uint8_t {
+  ModeKavrinBlack = 1,
+  ModeKavrinWhite = 2,
+  ModeDemo = 3,
+  ModeTwoPlayers = 4,
+  ModeAnalysis = 5,
+};
+
+// The game status as GetChessStatus gives it.
+enum GameStatus : uint8_t {
+  StatusPlaying = 0,
+  StatusCheck = 1,
+  StatusCheckmate = 2,
+  StatusStalemate = 3,
+  StatusResigns = 4,
+  StatusMateAnnounced = 5,
+  StatusFiftyMoves = 6,
+  StatusRepetition = 7,
+  StatusNoMaterial = 8,
+};
+
+class GameControl : public QObject {
+  Q_OBJECT
+
+ public:
+  // The search in flight: none, one that plays its move at the deadline (or
+  // when it ends), or one without deadline whose move waits for Space.
+  enum class Search { None, Timed, Untimed };
+
+  struct PlayedMove {
+    MoveRecord move{};
+    uint8_t mover = 0;
+  };
+
+  // How a game replaces the one on the board, for what follows it.
+  enum class Replacement {
+    NewGame,       // Game → New Game: the engine's new game, the mode kept
+    Opened,        // a file, the clipboard or a kept game: two people, the moves listed
+    SetUp,         // a position accepted in setup mode
+    TestPosition,  // a debug position
+  };
+  // What a replacement puts into the engine: the engine stands at `start`,
+  // and `moves` are to be played from there.
+  struct GameSetUp {
+    pgn::Position start;
+    std::vector<MoveRecord> moves;
+  };
+
+  explicit GameControl(QObject *parent = nullptr);
+  ~GameControl() override;
+
+  TEngineSeat *seat() const { return m_seat; }
+
+  // The state, for the views and the tests.
+  uint8_t mode() const { return m_mode; }
+  uint8_t turnSide() const { return m_turnSide; }
+  bool gameOver() const { return m_gameOver; }
+  uint8_t lastStatus() const { return m_lastStatus; }
+  bool resignUnrefused() const { return m_resignUnrefused; }
+  Search search() const { return m_search; }
+  const TChessTimer &clock(int side) const { return m_clocks[side]; }
+  // The side whose clock the read-outs show: during the built-in engine's
+  // search the engine's side to move is its own business.
+  uint8_t clockSide() const;
+  int halfMoveCount() const { return static_cast<int>(m_moves.size()); }
+  const std::vector<PlayedMove> &moves() const { return m_moves; }
+  const pgn::Position &gameStart() const { return m_start; }
+  bool haveFoundMove() const { return m_haveFoundMove; }
+  // True while the person looks at a position walked back to.
+  bool looking() const { return m_looking; }
+  int searchesStarted() const { return m_searchesStarted; }
+  bool isComputerTurn() const;
+  bool canUndo() const { return undoLength() > 0; }
+  bool canRedo() const;
+
+  // Setup mode holds the game: no turn, no walking, no Undo.
+  void setSetupMode(bool on);
+  // Setup mode left: two people play on from the position the engine holds.
+  // True when a resignation stands, which the status no longer tells.
+  bool leaveSetup();
+  bool setupMode() const { return m_setupMode; }
+
+  // The turns.
+  void SetGameMode(uint8_t mode);
+  // The board's completed legal move of the person.
+  void AcceptHuman(const MoveRecord &move);
+  // Space: the engine thinks for the side to move; during a search, it plays
+  // what it has; after a search that ended by itself, its move.
+  void think();
+  void StopThinking();
+  // The idle pass and the timer: a search's deadline, and an ended search's move.
+  void AppIdle();
+  // After a position change that kept the game going: the turn starts again
+  // when the engine is to move or analyses.
+  void ResumeTurn();
+  // The clocks and read-outs of a new game; `keepMoveList` after a file.
+  void ResetGame(bool keepMoveList = false);
+
+  // Move → Undo and Redo: back to the last position the person chose a move
+  // in, and forward again one Undo's worth at a time.
+  void undo();
+  void redo();
+  // The position after `halfMoves` of the game's moves (SIZE_MAX: the end);
+  // the moves after it wait for Redo, and the engine waits for the person.
+  void walkTo(size_t halfMoves);
+
+  // Replaces the game: the search stops, the game with moves is kept, and
+  // `setUp` puts the new game's start into the engine. Without a game from
+  // it (nullopt) the game on the board stays as it was, its turn included.
+  bool replaceGame(Replacement kind, const std::function<std::optional<GameSetUp>()> &setUp, bool clearClock = false);
+  // A kept game was opened: replacing it unchanged keeps no copy.
+  void markOpenedKeptGame();
+
+  // The engine choice of Players → Engine.
+  void chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry);
+  // The time controls dialog: the deadline it sees and adjusts (0 without a
+  // search, NoDeadline for one without deadline), applied when the same search
+  // still runs.
+  int64_t deadline() const;
+  void applyDialogDeadline(int searchesBefore, int64_t deadline);
+
+  // The game's records: PGN for Save As and Copy game (a search stops for the
+  // replay that gives the SAN and goes on after it), and the FEN shown.
+  QByteArray gamePgnText();
+  std::string positionFen() const;
+  // Writes the game into the kept games when it has moves; a failure is shown.
+  void keepGame();
+
+ signals:
+  // A move was made and is listed: `text` in the list's notation.
+  void moveAdded(const QString &text, bool scroll);
+  void lastMoveRemoved();
+  // The move list starts again, empty.
+  void listCleared();
+  // The engine's move, for the board to show it moving.
+  void engineMoved(const MoveRecord &move);
+  // The board shows the engine's position again.
+  void positionChanged();
+  // The board takes the person's moves, or not (the engine's turn).
+  void boardEnabled(bool on);
+  // The person's turn: the board takes a move of the side to move.
+  void personToMove();
+  // The status of the position: the check line, and the words of a finished game.
+  void statusShown(const QString &checkText, const QString &overText, bool over);
+  void sideToMoveChanged(uint8_t side);
+  void modeChanged(uint8_t mode);
+  // The time control's text changed (Demo needs a clock).
+  void timeControlChanged();
+  // Read-outs: all of them reset, those of the search only, or the clocks redrawn.
+  void readoutsReset();
+  void searchReadoutsCleared();
+  void clocksShown();
+  // The read-outs are due now (after the engine's move), not at the next tick.
+  void readoutsDue();
+  void undoRedoChanged();
+  // A new game or file: the window's caption goes back to the program's name.
+  void gameReset();
+
+ private:
+  bool engineMayMove() const;
+  void NextTurn(bool startClock = true);
+  void ComputerMoved();
+  void StartEngineThread(int64_t deadline);
+  void ShowGameStatus();
+  void wakeForDeadline();
+  // The seat's search ended: with a legal move found (`found`), or without.
+  void searchEnded(bool found, const MoveRecord &move);
+  void engineFailed(const QString &message);
+  void playFoundMove();
+  void addMoveToList(const MoveRecord &move, bool scroll);
+  void removeLastMoveFromList();
+  void clearMoveList();
+  size_t undoLength() const;
+  // Puts the engine at the end of the game's moves, replayed from its start.
+  void replayGameMoves();
+  // After the board has gone back or forward: what is shown and whose turn
+  // it is, from the engine's position; the clocks keep their times.
+  void showTakenBackPosition(bool startClock);
+  bool replayGroup(const std::vector<PlayedMove> &group);
+  records::GameToSave gameRecord(const std::vector<PlayedMove> &moves) const;
+  // The PGN of the game being replaced, moves taken back included, or empty
+  // when it has no moves (or is a kept game opened and left unchanged). No
+  // search may be running; the engine stays at the position shown.
+  QByteArray keptGameText();
+  void keepGameText(const QByteArray &text);
+  void restoreMaxDepth() const;
+
+  uint8_t m_mode = ModeTwoPlayers;
+  uint8_t m_turnSide = 0;
+  bool m_gameOver = false;
+  bool m_resignUnrefused = true;
+  uint8_t m_lastStatus = StatusPlaying;
+  bool m_setupMode = false;
+  Search m_search = Search::None;
+  int64_t m_deadline = 0;  // of a timed search
+  TChessTimer m_clocks[2];
+  int m_searchesStarted = 0;
+  // The move a search without deadline found for the position shown when it
+  // ended by itself; Space plays it.
+  bool m_haveFoundMove = false;
+  MoveRecord m_foundMove{};
+  bool m_looking = false;
+  // The line a search's move would replace, recorded as the search started.
+  QByteArray m_replacedLine;
+
+  // The moves of the game since its position was set, each with its mover;
+  // the moves taken back wait for Redo, one group per Undo, the newest last.
+  std::vector<PlayedMove> m_moves;
+  std::vector<std::vector<PlayedMove>> m_redo;
+  pgn::Position m_start = pgn::initialPosition();
+  // A kept game as it was opened.
+  pgn::Position m_openedKeptStart;
+  std::vector<MoveRecord> m_openedKeptLine;
+
+  TEngineSeat *m_seat = nullptr;
+  QTimer *m_deadlineTimer = nullptr;
+};

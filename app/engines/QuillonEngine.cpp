@@ -1,0 +1,109 @@
+#include "engines/QuillonEngine.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <thread>
+
+#include "engines/Uci.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+#include "quillon.h"
+
+std::atomic<uint8_t> ThreadFinished{1};
+std::atomic<int> SearchThreadsRunning{0};
+std::atomic<int> SearchThreadsPeak{0};
+
+namespace engines {
+
+namespace {
+
+// The engine whose searches are reported, and a number for every search any
+// of them started: a thread's end reaches the engine that started it, or
+// nobody, whichever engine object the program holds by then.
+QuillonEngine *CurrentEngine = nullptr;
+uint64_t SearchesStarted = 0;
+
+}  // namespace
+
+QuillonEngine::QuillonEngine(QObject *parent) : ChessEngine(parent) { CurrentEngine = this; }
+
+QuillonEngine::~QuillonEngine() {
+  cancel();
+  if (CurrentEngine == this) CurrentEngine = nullptr;
+}
+
+void QuillonEngine::start() { emit ready(); }
+
+void QuillonEngine::go(const SearchLimits &) {
+  // The search is not re-entrant: whatever started the one still running, it
+  // ends before the next begins.
+  cancel();
+  CurrentEngine = this;
+  const uint64_t search = m_search = ++SearchesStarted;
+  m_wanted = true;
+  ThreadFinished = 0;
+  // Detached: StopThinking waits for ThreadFinished.
+  std::thread([search] {
+    const int running = ++SearchThreadsRunning;
+    for (int peak = SearchThreadsPeak; running > peak && !SearchThreadsPeak.compare_exchange_weak(peak, running);) {
+    }
+    uint8_t status = 0;
+    Think(INT32_MAX, &status);
+    --SearchThreadsRunning;
+    ThreadFinished = 1;
+    // The move is played as soon as the window thread gets to it. The call
+    // goes through the application, which outlives every engine object.
+    QMetaObject::invokeMethod(
+        qApp,
+        [search] {
+          if (CurrentEngine) CurrentEngine->searchEnded(search);
+        },
+        Qt::QueuedConnection);
+  }).detach();
+}
+
+void QuillonEngine::stop() {
+  if (ThreadFinished == 0) AbortSearch();
+}
+
+void QuillonEngine::cancel() {
+  // A search that has ended but whose end has not yet been reported is over
+  // as well: its move is never reported.
+  m_wanted = false;
+  if (ThreadFinished == 1) return;
+  if (AbortSearch() != QUILLON_OK && AbortSearch() != QUILLON_OK && ThreadFinished == 0)
+    platform::ShowMessageBox("Engine error #04", "no info", platform::MessageButtons::Ok);
+  // No engine call of the program may overlap the ending search.
+  while (ThreadFinished == 0) {
+    AbortSearch();
+    platform::YieldProcessor();
+  }
+}
+
+void QuillonEngine::searchEnded(uint64_t search) {
+  if (search != m_search || !m_wanted || ThreadFinished == 0) return;
+  m_wanted = false;
+  MoveRecord line[2] = {};
+  int32_t value = 0;
+  const bool found = GetMainLine(&value, line, 1) == QUILLON_OK && line[0].piece != 0;
+  emit bestMove(found ? uci::Coordinates(line[0]) : QString());
+}
+
+SearchInfo QuillonEngine::info() const {
+  SearchInfo info;
+  info.nodes = GetNodes();
+  MoveRecord line[34] = {};
+  int32_t value = 0;
+  if (GetMainLine(&value, line, 33) == QUILLON_OK) {
+    info.hasValue = true;
+    info.value = value;
+    for (int i = 0; i < 33 && line[i].piece != 0; ++i) info.line << uci::Coordinates(line[i]);
+  }
+  char current[32] = {};
+  int16_t depth = 0;
+  GetCurrentMove(current, 30, &depth);
+  info.depth = depth;
+  return info;
+}
+
+}  // namespace engines
