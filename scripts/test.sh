@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the whole suite through CTest, then
-# the engine's and the game-record library's tests, the main window's tests and
-# its random sessions again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with short fuzzing runs of the piece-set, game-file, PGN and FEN readers in the
-# same build, and the threaded engine tests under ThreadSanitizer. Any failure or
-# sanitizer report fails the run.
+# Checks the formatting of every C++ file, builds everything and runs every
+# test: the whole suite through CTest, then the engine's and the game-record
+# library's tests, the main window's tests and its random sessions again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, with short fuzzing runs of
+# the piece-set, game-file, PGN and FEN readers in the same build, and the
+# threaded engine tests under ThreadSanitizer. Any failure or sanitizer report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== Formatting: every C++ file of the repository against its .clang-format"
+# A file that differs fails the run, with its differences shown.
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== Release build (g++), all tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRIN_WERROR=ON >/dev/null
