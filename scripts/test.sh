@@ -24,7 +24,8 @@ ctest --no-tests=error --test-dir build/release --output-on-failure -j "$jobs" -
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine, game-record and main-window tests"
 # The program is built here too, but of its tests only the main window's (games
 # opened and kept among them), its random sessions and another engine in its
-# seat, where the engine's search thread, an engine process and the window meet.
+# seat, where the engine's search thread, an engine process and the window meet:
+# the tests labelled `window`, whatever their suites are called.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKAVRIN_BUILD_APP=ON -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs" --target tests/engine/all tests/records/all quillon-uci \
@@ -32,8 +33,7 @@ cmake --build build/asan -j "$jobs" --target tests/engine/all tests/records/all 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads|records' -LE slow
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" \
-  -R '^(WindowTest|SaveTest|Window|OpenTest|KeptGames|Open|Session|SeatTest|SeatScores|SeatFaults)[./]' -LE slow
+  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L '^window$' -LE slow
 
 # Runs one fuzzer of the sanitizer build for 20 s over its corpus; a finding
 # lands in build/asan/fuzz-findings and fails the run with the fuzzer's log.
