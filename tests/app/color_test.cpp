@@ -280,7 +280,9 @@ TEST_F(LookAndFeelTest, EveryControlOnFeelHasALetterOfItsOwn) {
                     << key.toStdString() << " is shared by " << controls.join(QStringLiteral(", ")).toStdString();
 
               auto *ok = Child<QPushButton>(dialog, "OKBtn");
-              for (const auto &[button, key] : reached) {
+              for (const auto &control : reached) {
+                QAbstractButton *button = control.first;
+                const QKeySequence key = control.second;
                 const std::string name = button->objectName().toStdString();
                 const bool before = button->isChecked();
                 const bool after = qobject_cast<QRadioButton *>(button) ? true : !before;
