@@ -189,7 +189,7 @@ TChooseColorDlg::TChooseColorDlg(QWidget *parent) : QDialog(parent) {
                         mouseButtons, QRect(9, 7, 165, 121));
   mouseButtons->button(0)->setChecked(true);
   RadioSound = RadioGroup(feel, "RadioSound", QStringLiteral("sounds"),
-                          {QStringLiteral("&no sound"), QStringLiteral("move &click"), QStringLiteral("move &souds")},
+                          {QStringLiteral("n&o sound"), QStringLiteral("move cl&ick"), QStringLiteral("move &sounds")},
                           m_sounds, QRect(185, 7, 160, 121));
   CheckBox3 = CheckBox(feel, "CheckBox3", QStringLiteral("&Redo on left click"), 17, 144);
   LimDragBox = CheckBox(feel, "LimDragBox", QStringLiteral("&Limited dragging"), 17, 174);
@@ -197,11 +197,12 @@ TChooseColorDlg::TChooseColorDlg(QWidget *parent) : QDialog(parent) {
   CheckBox1->setChecked(true);
   CheckBox1->setEnabled(false);
   // What the board shows of what just happened, in the room under the sounds:
-  // the longest caption on two lines, and "Show &check" right of the last box
-  // on the left, which reaches further than the others.
+  // the longest caption on two lines, and "Show c&heck" right of the last box
+  // on the left, which reaches further than the others. Every control the page
+  // shows, "&Coordinates" below it too, has a letter of its own.
   LegalMovesBox = CheckBox(feel, "LegalMovesBox", QStringLiteral("Show legal &moves\nwhile dragging"), 185, 132);
-  LastMoveBox = CheckBox(feel, "LastMoveBox", QStringLiteral("Show &last move"), 185, 176);
-  ShowCheckBox = CheckBox(feel, "ShowCheckBox", QStringLiteral("Show &check"), 215, 204);
+  LastMoveBox = CheckBox(feel, "LastMoveBox", QStringLiteral("Show l&ast move"), 185, 176);
+  ShowCheckBox = CheckBox(feel, "ShowCheckBox", QStringLiteral("Show c&heck"), 215, 204);
   TabbedNotebook1->setCurrentWidget(feel);
 
   auto *help = new QShortcut(QKeySequence::HelpContents, this);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build clang libclang-rt-14-dev binutils
+  build-essential cmake ninja-build clang libclang-rt-14-dev clang-format binutils
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   polyglot pgn-extract binutils-mingw-w64-x86-64

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the whole suite through CTest, then
-# the engine's and the game-record library's tests, the main window's tests and
-# its random sessions again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with short fuzzing runs of the piece-set, game-file, PGN and FEN readers in the
-# same build, and the threaded engine tests under ThreadSanitizer. Any failure or
-# sanitizer report fails the run.
+# Checks the formatting of every C++ file, builds everything and runs every
+# test: the whole suite through CTest, then the engine's and the game-record
+# library's tests, the main window's tests and its random sessions again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, with short fuzzing runs of
+# the piece-set, game-file, PGN and FEN readers in the same build, and the
+# threaded engine tests under ThreadSanitizer. Any failure or sanitizer report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== Formatting: every C++ file of the repository against its .clang-format"
+# A file that differs fails the run, with its differences shown.
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== Release build (g++), all tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRIN_WERROR=ON >/dev/null
@@ -19,16 +24,16 @@ ctest --no-tests=error --test-dir build/release --output-on-failure -j "$jobs" -
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine, game-record and main-window tests"
 # The program is built here too, but of its tests only the main window's (games
 # opened and kept among them), its random sessions and another engine in its
-# seat, where the engine's search thread, an engine process and the window meet.
+# seat, where the engine's search thread, an engine process and the window meet:
+# the tests labelled `window`, whatever their suites are called.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKAVRIN_BUILD_APP=ON -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs" --target tests/engine/all tests/records/all quillon-uci \
-  pcs_fuzz chs_fuzz records_fuzz app_window_test app_open_test app_session_test app_seat_test
+  pcs_fuzz chs_fuzz records_fuzz window_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads|records' -LE slow
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" \
-  -R '^(WindowTest|SaveTest|Window|OpenTest|KeptGames|Open|Session|SeatTest|SeatScores|SeatFaults)[./]' -LE slow
+  ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L '^window$' -LE slow
 
 # Runs one fuzzer of the sanitizer build for 20 s over its corpus; a finding
 # lands in build/asan/fuzz-findings and fails the run with the fuzzer's log.

@@ -48,14 +48,18 @@ AddEngineDlg::AddEngineDlg(QWidget *parent) : QDialog(parent) {
   auto *folder = Named(new QPushButton(tr("B&rowse..."), this), "FolderBtn");
   auto *form = new QFormLayout;
   form->addRow(tr("&Name:"), m_name);
-  auto *commandRow = new QHBoxLayout;
-  commandRow->addWidget(m_command, 1);
-  commandRow->addWidget(program);
-  form->addRow(tr("&Command line:"), commandRow);
-  auto *folderRow = new QHBoxLayout;
-  folderRow->addWidget(m_folder, 1);
-  folderRow->addWidget(folder);
-  form->addRow(tr("&Working folder:"), folderRow);
+  // A row of a field and its button gets no buddy from the form, and a label
+  // without one shows its '&' and answers no Alt key: the field is named here.
+  const auto fieldRow = [this, form](const QString &caption, QLineEdit *field, QPushButton *button) {
+    auto *label = new QLabel(caption, this);
+    label->setBuddy(field);
+    auto *row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    form->addRow(label, row);
+  };
+  fieldRow(tr("&Command line:"), m_command, program);
+  fieldRow(tr("&Working folder:"), m_folder, folder);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   m_ok = Named(buttons->button(QDialogButtonBox::Ok), "OKBtn");
   Named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "BoardFrame.h"
 #include "BoardMarks.h"
@@ -25,6 +28,7 @@
 #include "app_support.h"
 #include "dialog_support.h"
 #include "platform/Help.h"
+#include "wait_support.h"
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST_F(LookAndFeelTest, OpensOnFeelWithTheSettings) {
               EXPECT_EQ(notebook->tabText(2), "feel");
               EXPECT_EQ(notebook->currentIndex(), 2);
               EXPECT_TRUE(Radio(dialog, "RadioSound", 0)->isChecked());
-              EXPECT_EQ(Radio(dialog, "RadioSound", 2)->text(), "move &souds");
+              EXPECT_EQ(Radio(dialog, "RadioSound", 2)->text(), "move &sounds");
               EXPECT_TRUE(Child<QCheckBox>(dialog, "CoordinateBox")->isChecked());
               EXPECT_FALSE(Child<QCheckBox>(dialog, "LimDragBox")->isChecked());
               EXPECT_FALSE(Child<QCheckBox>(dialog, "CheckBox3")->isChecked());
@@ -228,7 +232,7 @@ TEST_F(LookAndFeelTest, OKStoresTheOptionsThatAreKept) {
             1);
   EXPECT_EQ(ConfigBytes(), QByteArray(reinterpret_cast<const char *>(&expected), sizeof(expected)));
 
-  // "move &souds" is stored as it is; a damaged mode selects no button and stays.
+  // "move &sounds" is stored as it is; a damaged mode selects no button and stays.
   for (uint8_t mode : {uint8_t{2}, uint8_t{9}}) {
     Config.SoundMode = mode;
     EXPECT_EQ(Run([mode](TChooseColorDlg &dialog) {
@@ -238,6 +242,63 @@ TEST_F(LookAndFeelTest, OKStoresTheOptionsThatAreKept) {
               1);
     EXPECT_EQ(Config.SoundMode, mode);
   }
+}
+
+// Every check box and radio button the "feel" page shows, the dialog's own box
+// below the pages among them, underlines a letter no other control there has,
+// and Alt with that letter reaches it: a check box toggles, a radio button is
+// chosen; the disabled box stays as it is.
+TEST_F(LookAndFeelTest, EveryControlOnFeelHasALetterOfItsOwn) {
+  EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+              dialog.activateWindow();
+              ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+              std::map<QString, QStringList> owners;  // the controls by the key that reaches them
+              std::vector<std::pair<QAbstractButton *, QKeySequence>> reached;
+              const auto take = [&](QWidget *widget, const QString &text) {
+                const QKeySequence key = QKeySequence::mnemonic(text);
+                if (key.isEmpty()) return false;
+                owners[key.toString()] << widget->objectName();
+                return true;
+              };
+              for (QWidget *widget : dialog.findChildren<QWidget *>()) {
+                if (!widget->isVisible()) continue;
+                if (auto *box = qobject_cast<QGroupBox *>(widget)) take(box, box->title());
+                if (auto *label = qobject_cast<QLabel *>(widget)) take(label, label->text());
+                auto *button = qobject_cast<QAbstractButton *>(widget);
+                if (!button) continue;
+                const bool choice = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+                if (take(button, button->text()))
+                  reached.emplace_back(button, QKeySequence::mnemonic(button->text()));
+                else
+                  EXPECT_FALSE(choice) << button->objectName().toStdString() << " has no letter";
+              }
+              auto *notebook = Child<QTabWidget>(dialog, "TabbedNotebook1");
+              for (int i = 0; i < notebook->count(); ++i) take(notebook, notebook->tabText(i));
+              ASSERT_FALSE(reached.empty());
+              for (const auto &[key, controls] : owners)
+                EXPECT_EQ(controls.size(), 1)
+                    << key.toStdString() << " is shared by " << controls.join(QStringLiteral(", ")).toStdString();
+
+              auto *ok = Child<QPushButton>(dialog, "OKBtn");
+              for (const auto &control : reached) {
+                QAbstractButton *button = control.first;
+                const QKeySequence key = control.second;
+                const std::string name = button->objectName().toStdString();
+                const bool before = button->isChecked();
+                const bool after = qobject_cast<QRadioButton *>(button) ? true : !before;
+                ok->setFocus();
+                QTest::keyClick(&dialog, key[0].key(), key[0].keyboardModifiers());
+                if (!button->isEnabled()) {
+                  QTest::qWait(200);
+                  EXPECT_EQ(button->isChecked(), before) << name;
+                  continue;
+                }
+                EXPECT_TRUE(WaitFor([&] { return button->hasFocus() && button->isChecked() == after; }, 2000))
+                    << key.toString().toStdString() << " does not reach " << name;
+              }
+              Click(Child<QPushButton>(dialog, "CancelBtn"));
+            }),
+            2);
 }
 
 TEST_F(LookAndFeelTest, ChoosingASetClosesAtOnceAndLoadsIt) {
@@ -381,7 +442,7 @@ TEST_F(BoardMarksOptions, AreOffAtFirstAndKeptBetweenRunsOutsideTheRecord) {
   EXPECT_EQ(BoardMarks(), TBoardMarks{});
   const QByteArray record = ConfigBytes();
   EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
-              const QStringList captions = {"Show &last move", "Show &check", "Show legal &moves while dragging"};
+              const QStringList captions = {"Show l&ast move", "Show c&heck", "Show legal &moves while dragging"};
               auto *feel = Child<QWidget>(dialog, "feel");
               ASSERT_NE(feel, nullptr);
               // The page's own controls stay where they are; the new boxes lie on the

@@ -3,6 +3,7 @@
 // Debian's Stockfish, discovery, the kept choice and the Engine dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -621,6 +622,46 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   ASSERT_EQ(chosen.added.size(), 2);
   EXPECT_EQ(chosen.added[1].folder, QDir::tempPath());
   EXPECT_EQ(dialog.chosenEntry().name, QStringLiteral("Mine (2)"));
+}
+
+// The Add engine dialog as the Add button opens it: each label shows its caption
+// with the letter underlined, not an ampersand, and Alt with that letter puts the
+// cursor in the label's field.
+TEST(EngineDialog, AddDialogLabelsLeadToTheirFieldsByTheirLetters) {
+  const struct {
+    const char *caption;  // as shown
+    Qt::Key letter;
+    const char *field;
+  } rows[] = {
+      {"Name:", Qt::Key_N, "NameEdit"},
+      {"Command line:", Qt::Key_C, "CommandEdit"},
+      {"Working folder:", Qt::Key_W, "FolderEdit"},
+  };
+  const QTemporaryDir noEngines;
+  EngineDlg dialog(EngineChoice{}, nullptr, {noEngines.path()});
+  dialog.show();
+  WhenShown<AddEngineDlg>([&rows](AddEngineDlg &add) {
+    add.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
+    auto *cancel = Child<QPushButton>(add, "CancelBtn");
+    for (const auto &row : rows) {
+      QLabel *label = nullptr;
+      for (QLabel *candidate : add.findChildren<QLabel *>())
+        if (QString(candidate->text()).remove(QLatin1Char('&')) == QLatin1String(row.caption)) label = candidate;
+      ASSERT_NE(label, nullptr) << row.caption;
+      // A label draws an ampersand as a character only when no field takes its letter.
+      QLabel plain(QString::fromLatin1(row.caption));
+      plain.setFont(label->font());
+      EXPECT_EQ(label->sizeHint().width(), plain.sizeHint().width()) << row.caption << " shows its '&'";
+
+      cancel->setFocus();
+      QTest::keyClick(&add, row.letter, Qt::AltModifier);
+      EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(add, row.field)) << row.caption;
+    }
+    Click(cancel);
+  });
+  Click(Child<QPushButton>(dialog, "AddBtn"));
+  EXPECT_TRUE(dialog.choice().added.isEmpty());
 }
 
 TEST(EngineDialog, ShowsTheInstalledEngines) {
