@@ -7,6 +7,7 @@
 
 #include "ChessTimer.h"
 #include "Config.h"
+#include "GameRecords.h"
 #include "engines/QuillonEngine.h"
 #include "engines/Uci.h"
 #include "engines/UciEngine.h"
@@ -52,17 +53,7 @@ std::optional<MoveRecord> RecordIn(const pgn::Position &position, const QString 
   return record;
 }
 
-QString Notation(const MoveRecord &move, int32_t limit = 12) {
-  char text[34] = {};
-  if (MoveToStr(&move, text, limit) != QUILLON_OK) return {};
-  return QString::fromLatin1(text);
-}
-
-// The engine made the move: the side to move changed.
-bool Submitted(const MoveRecord &move) {
-  const uint8_t mover = GetPlayer();
-  return SubmitMove(&move) == QUILLON_OK && GetPlayer() != mover;
-}
+QString Notation(const MoveRecord &move, int32_t limit = 12) { return records::MoveNotation(move, limit); }
 
 qint64 Remaining(int64_t total, const TChessTimer &clock) {
   return std::max<int64_t>(total - clock.GetCurTicks(), MinimumAllowance);
@@ -194,7 +185,7 @@ bool TEngineSeat::PlayMove(bool found, const MoveRecord &move) {
     ForceMove();
     return true;
   }
-  if (!found || !Submitted(move)) return false;
+  if (!found || !records::PlayInEngine(move)) return false;
   MovePlayed();
   return true;
 }
@@ -208,7 +199,7 @@ bool TEngineSeat::PlayFound(const MoveRecord &move, uint8_t side) {
     return GetPlayer() != side;
   }
   // The built-in engine did not search: the program's move goes in as a person's would.
-  if (!Submitted(move)) return false;
+  if (!records::PlayInEngine(move)) return false;
   MovePlayed();
   return true;
 }

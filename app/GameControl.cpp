@@ -15,18 +15,6 @@ namespace {
 
 const QString SideNames[2] = {QStringLiteral(" White "), QStringLiteral(" Black ")};
 
-QString MoveText(const MoveRecord &move, int32_t limit) {
-  char text[34] = {};
-  if (MoveToStr(&move, text, limit) != QUILLON_OK) return {};
-  return QString::fromLatin1(text);
-}
-
-// The engine made the move: the side to move changed.
-bool Submitted(const MoveRecord &move) {
-  const uint8_t mover = GetPlayer();
-  return SubmitMove(&move) == QUILLON_OK && GetPlayer() != mover;
-}
-
 }  // namespace
 
 GameControl::GameControl(QObject *parent) : QObject(parent) {
@@ -166,7 +154,7 @@ void GameControl::engineFailed(const QString &message) {
 void GameControl::NextTurn(bool startClock) {
   // Whoever is to move now, a search of the turn before has no say in it.
   StopThinking();
-  // 1-2.
+  // 1-2. Whose turn it is; a finished game stops here.
   m_turnSide = GetPlayer();
   if (m_gameOver) return;
   // 3. Looking through the game runs no clock; the next move starts one.
@@ -176,12 +164,12 @@ void GameControl::NextTurn(bool startClock) {
     m_clocks[m_turnSide].Start();
   }
   if (engineMayMove()) {
-    // 4.
+    // 4. The engine's turn: the board waits, and the search runs to its deadline.
     emit boardEnabled(false);
     StartEngineThread(ComputeDeadline(Config, m_clocks[m_turnSide], m_clocks[m_turnSide ^ 1]));
     wakeForDeadline();
   } else {
-    // 5.
+    // 5. The person's turn: the board takes their move; an analysis thinks meanwhile.
     emit personToMove();
     if (m_mode == ModeAnalysis) StartEngineThread(NoDeadline);
   }
@@ -228,7 +216,7 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   const QByteArray replaced = m_redo.empty() ? QByteArray() : keptGameText();
   // A move the engine refuses (the board's list was of another position) is
   // neither listed nor answered; the board shows the engine's position again.
-  if (!Submitted(move)) {
+  if (!records::PlayInEngine(move)) {
     emit positionChanged();
     ResumeTurn();
     return;
@@ -253,6 +241,13 @@ void GameControl::think() {
   }
   // A finished game neither thinks nor runs a clock.
   if (m_gameOver || m_setupMode) return;
+  // On the engine's turn of a position walked back to, Space lets the engine
+  // play on from there, in its time.
+  if (m_looking && isComputerTurn()) {
+    m_looking = false;
+    NextTurn();
+    return;
+  }
   m_looking = false;
   // The search ended by itself (a book move, a mate found): its move is played now.
   if (m_haveFoundMove) {
@@ -269,8 +264,9 @@ void GameControl::playFoundMove() {
 }
 
 void GameControl::SetGameMode(uint8_t mode) {
-  // 1.
-  const bool wasComputerTurn = isComputerTurn();
+  // 1. Whether it was the engine's turn before (not while the person looked
+  // at a position walked back to: the engine waited there).
+  const bool wasComputerTurn = engineMayMove();
   const bool wasAnalysis = m_mode == ModeAnalysis;
   // 2-3. The pictures and the menus' checks.
   emit modeChanged(mode);
@@ -298,7 +294,7 @@ void GameControl::ResumeTurn() {
 }
 
 void GameControl::ResetGame(bool keepMoveList) {
-  // 1-4.
+  // 1-4. No search, both clocks at zero, a game that goes on.
   StopThinking();
   m_seat->Forget();
   for (TChessTimer &clock : m_clocks) clock.Clear();
@@ -309,21 +305,21 @@ void GameControl::ResetGame(bool keepMoveList) {
   // 7 before 5: the read-outs are emptied first, so that the words of a
   // finished game stay.
   emit readoutsReset();
-  // 5.
+  // 5. The status and the board of the new position.
   ShowGameStatus();
   emit positionChanged();
-  // 6.
+  // 6. An empty move list.
   if (!keepMoveList) clearMoveList();
-  // 8.
+  // 8. Whose turn it is, and the depth limit.
   m_turnSide = GetPlayer();
   restoreMaxDepth();
-  // 9.
+  // 9. The engine's turn starts now; the person's clock waits for the first turn change.
   emit boardEnabled(true);
   ResumeTurn();
 }
 
 void GameControl::ShowGameStatus() {
-  // 1-2.
+  // 1-2. The status and the mate distance; a program's score stands in for the built-in engine's.
   int32_t mateIn = 0;
   m_lastStatus = GetChessStatus(&mateIn);
   m_seat->AdjustStatus(m_lastStatus, mateIn);
@@ -331,7 +327,7 @@ void GameControl::ShowGameStatus() {
   QString overText;
   bool over = true;
   const uint8_t toMove = GetPlayer();
-  // 3.
+  // 3. The words of each end of the game and of a mate announced.
   switch (m_lastStatus) {
     case StatusCheckmate:
       overText = "Checkmate!" + SideNames[toMove ^ 1] + "wins.";
@@ -371,7 +367,7 @@ void GameControl::ShowGameStatus() {
       over = false;
       break;
   }
-  // 4.
+  // 4. A check, with the mate it leads to.
   if (m_lastStatus == StatusCheck) {
     checkText = "Check!";
     if (mateIn > 0) checkText += " Mate in " + QString::number(mateIn);
@@ -383,7 +379,7 @@ void GameControl::ShowGameStatus() {
     m_clocks[0].Stop();
     m_clocks[1].Stop();
   }
-  // 6-7.
+  // 6-7. The game is over or goes on, and the views show which.
   m_gameOver = over;
   emit statusShown(checkText, overText, over);
   emit sideToMoveChanged(toMove);
@@ -392,8 +388,8 @@ void GameControl::ShowGameStatus() {
 // The move list
 
 void GameControl::addMoveToList(const MoveRecord &move, bool scroll) {
-  // 1-3.
-  QString text = MoveText(move, 12);
+  // 1-3. The move's text, with its check or mate sign.
+  QString text = records::MoveNotation(move, 12);
   int32_t mateIn = 0;
   const uint8_t status = GetChessStatus(&mateIn);
   if (status == StatusCheck) text += '+';
@@ -440,6 +436,8 @@ void GameControl::undo() {
   if (length == 0) return;
   StopThinking();
   m_haveFoundMove = false;
+  // Undo and Redo play on from where they land, the clocks with them.
+  m_looking = false;
   m_redo.emplace_back(m_moves.end() - static_cast<std::ptrdiff_t>(length), m_moves.end());
   for (size_t taken = 0; taken < length; ++taken) removeLastMoveFromList();
   replayGameMoves();
@@ -453,7 +451,7 @@ void GameControl::redo() {
   const std::vector<PlayedMove> group = std::move(m_redo.back());
   m_redo.pop_back();
   if (!replayGroup(group)) m_redo.clear();  // the engine sees another position: what is left cannot be replayed
-  if (m_redo.empty()) m_looking = false;
+  m_looking = false;
   showTakenBackPosition(true);
 }
 
@@ -461,7 +459,7 @@ bool GameControl::replayGroup(const std::vector<PlayedMove> &group) {
   for (const PlayedMove &played : group) {
     // The engine re-bases its history on the position shown and plays the move
     // there, so the book and the repetition count see the game as replayed.
-    if (!Submitted(played.move)) return false;
+    if (!records::PlayInEngine(played.move)) return false;
     addMoveToList(played.move, true);
   }
   return true;
@@ -539,7 +537,7 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
   // The engine stands at the game's start; each move is listed as it is played.
   clearMoveList();
   for (size_t i = 0; i < game->moves.size(); ++i) {
-    if (!Submitted(game->moves[i])) break;
+    if (!records::PlayInEngine(game->moves[i])) break;
     MoveRecord made{};
     GetLastMove(&made);
     addMoveToList(made, i + 1 == game->moves.size());

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <algorithm>
 
 #include "ChessTimer.h"
 #include "Config.h"
@@ -34,6 +35,17 @@ pgn::Position PositionOfBoard(const uint8_t *board, uint8_t side) {
     if (holds(0, rank, QUILLON_ROOK, colour)) position.castling |= longRight;
   }
   return position;
+}
+
+QString MoveNotation(const MoveRecord &move, int32_t limit) {
+  char text[34] = {};
+  if (MoveToStr(&move, text, std::min<int32_t>(limit, 33)) != QUILLON_OK) return {};
+  return QString::fromLatin1(text);
+}
+
+bool PlayInEngine(const MoveRecord &move) {
+  const uint8_t mover = GetPlayer();
+  return SubmitMove(&move) == QUILLON_OK && GetPlayer() != mover;
 }
 
 pgn::Position EnginePosition() {

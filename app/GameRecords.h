@@ -21,6 +21,12 @@ namespace records {
 pgn::Position EnginePosition();
 pgn::Position PositionOfBoard(const uint8_t *board, uint8_t side);
 
+// A move in the engine's own notation (MoveToStr), `limit` characters at most.
+QString MoveNotation(const MoveRecord &move, int32_t limit);
+// Makes the move in the engine's game; true when the engine made it (the
+// side to move changed).
+bool PlayInEngine(const MoveRecord &move);
+
 // The TimeControl tag's value for the time control, or "" where the control
 // does not map onto one (a fixed time a move, a depth, the opponent's time).
 QString TimeControlTag(const TConfig &config);

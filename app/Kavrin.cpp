@@ -31,6 +31,7 @@
 #include "GameRecords.h"
 #include "MoveList.h"
 #include "MyPanelBoard.h"
+#include "Panels.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "Readouts.h"
@@ -45,20 +46,6 @@ namespace {
 
 constexpr int HelpContents = 1;
 constexpr int HelpSetup = 501;
-
-// ApplySetupPosition's refusals of a board with more pieces than a side can
-// have: too many pawns, too many pieces.
-constexpr uint8_t TooManyPawns = 10;
-constexpr uint8_t TooManyPieces = 11;
-
-QFrame *Panel(QWidget *parent, const char *name, QFrame::Shape shape = QFrame::Panel,
-              QFrame::Shadow shadow = QFrame::Raised) {
-  auto *panel = new QFrame(parent);
-  panel->setObjectName(name);
-  panel->setFrameShape(shape);
-  panel->setFrameShadow(shadow);
-  return panel;
-}
 
 void Warn(const QString &text) {
   platform::ShowMessageBox(text, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
@@ -159,7 +146,7 @@ void TKavrin::FormCreate() {
   SetGameMode(ModeTwoPlayers);
   setAcceptDrops(true);
 
-  // 9.
+  // 9. A new game in the engine and in the window.
   NewGame();
   m_game->ResetGame();
 
@@ -508,7 +495,7 @@ void TKavrin::HelpIndex1Click() { platform::ShowHelp(Board->SetupMode() ? HelpSe
 // Setup mode
 
 void TKavrin::StartSetup() {
-  // 1.
+  // 1. Entering or leaving.
   const bool entering = !Board->SetupMode();
   // The panel going away goes first, as with the menu bars below: both shown
   // for a moment would make the window grow.
@@ -566,7 +553,7 @@ void TKavrin::OKWhitetomove1Click(int tag) {
   });
   if (accepted) {
     StartSetup();
-  } else if (result == TooManyPawns || result == TooManyPieces) {
+  } else if (result == TPaBoard::TooManyBlackPieces || result == TPaBoard::TooManyWhitePieces) {
     platform::ShowMessageBox("Too many pieces.", "Setup: Illegal board", platform::MessageButtons::Ok);
   } else if (result == QUILLON_ATTACKS_KING) {
     platform::ShowMessageBox("Side to move attacks opponent's King!", "Setup: Illegal board",
@@ -781,7 +768,7 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
 }
 
 bool TKavrin::LoadOldGameFile(const QString &path) {
-  // 2.
+  // 2. The folder is remembered for the next Open.
   const std::string local = QFile::encodeName(path).toStdString();
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(local)));
   // 3-4. The whole file is read before the game is touched: a file that cannot

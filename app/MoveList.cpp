@@ -72,7 +72,7 @@ MoveList::MoveList(QWidget *parent) : QTableWidget(1, 3, parent) {
 }
 
 void MoveList::addMove(const QString &text, bool scroll) {
-  // 1-4.
+  // 1-4. Its cell: odd half-moves in White's column, even ones in Black's.
   ++m_count;
   const int column = m_count % 2 == 1 ? 1 : 2;
   const int row = (m_count - 1) / 2;

@@ -640,7 +640,7 @@ uint8_t TPaBoard::ApplySetupPosition(uint8_t side) const {
     board[i + 1] = m_cells[i + 1];
     ++count[m_cells[i + 1] & 1];
   }
-  if (count[QUILLON_WHITE] > 16) return 11;
-  if (count[QUILLON_BLACK] > 16) return 10;
+  if (count[QUILLON_WHITE] > 16) return TooManyWhitePieces;
+  if (count[QUILLON_BLACK] > 16) return TooManyBlackPieces;
   return SetBoard(side, board);
 }

@@ -111,9 +111,12 @@ class TPaBoard : public QWidget {
   void ClearSetupBoard();
   // Tag 1: the colours change and the ranks turn round; tag 2: the files turn round.
   void FlipSetupBoard(int tag);
-  // Gives the squares to the engine with `side` to move: 0 accepted, 11 more
-  // than 16 white pieces, 10 more than 16 black ones (the engine is not asked
-  // then), else what SetBoard answers. The squares stay as they are.
+  // ApplySetupPosition's answers of its own, beside SetBoard's.
+  static constexpr uint8_t TooManyBlackPieces = 10;
+  static constexpr uint8_t TooManyWhitePieces = 11;
+  // Gives the squares to the engine with `side` to move: 0 accepted, more
+  // than 16 pieces of one colour refused (the engine is not asked then), else
+  // what SetBoard answers. The squares stay as they are.
   uint8_t ApplySetupPosition(uint8_t side) const;
 
   bool SetupMode() const { return m_setupMode != 0; }

@@ -10,6 +10,7 @@
 
 #include "EngineSeat.h"
 #include "GameControl.h"
+#include "Panels.h"
 #include "PieceSets.h"
 
 namespace {
@@ -49,15 +50,6 @@ QLabel *Picture(QWidget *parent, const char *name, const QPixmap &pixmap) {
   label->setFixedSize(42, 42);
   label->setAlignment(Qt::AlignCenter);
   return label;
-}
-
-QFrame *Panel(QWidget *parent, const char *name, QFrame::Shape shape = QFrame::Panel,
-              QFrame::Shadow shadow = QFrame::Raised) {
-  auto *panel = new QFrame(parent);
-  panel->setObjectName(name);
-  panel->setFrameShape(shape);
-  panel->setFrameShadow(shadow);
-  return panel;
 }
 
 }  // namespace
@@ -242,12 +234,12 @@ void Readouts::update(const GameControl &control) {
   LHint->setText(readout.line);
   // 5. The root move being searched, with the depth: "5:Nf3".
   if (!readout.current.isEmpty()) CurLabel->setText(readout.current);
-  // 6.
+  // 6. The value, when it changed or comes from the book.
   if (readout.hasValue && (readout.value != LastShownValue || readout.nodes < 0)) {
     LastShownValue = readout.value;
     LValue->setText(ValueText(LastShownValue, readout.nodes));
   }
-  // 7.
+  // 7. The positions seen.
   LNodes->setText(NodesText(readout.nodes, control.search() != GameControl::Search::None));
 }
 

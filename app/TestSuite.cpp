@@ -42,7 +42,7 @@ uint8_t PieceCodeOf(char letter) {
 }
 
 bool TTestSuite::ParsePositionLine(std::string_view line) {
-  // 1.
+  // 1. An empty board to fill.
   ParsedBoard.fill(0);
 
   // 2. The placement follows the keyword and its blanks.
@@ -71,7 +71,7 @@ bool TTestSuite::ParsePositionLine(std::string_view line) {
     }
   }
 
-  // 4.
+  // 4. The side to move.
   while (at < line.size() && line[at] == ' ') ++at;
   if (at == line.size()) return false;
   switch (line[at]) {
@@ -124,7 +124,7 @@ bool TTestSuite::NextTest() {
     return false;
   }
 
-  // 3.
+  // 3. Its position.
   if (!ParsePositionLine(line)) return false;
 
   // 4. Its identifier.

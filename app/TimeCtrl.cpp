@@ -164,7 +164,7 @@ bool RunTimeControlsDialog(QWidget *parent, int64_t &deadline, QLabel *limitLabe
   // 3. Outside the depth-limited kind the engine searches as deep as it can.
   SetMaxDepth(Config.TimeControlKind == MaxDepth ? int32_t{Config.MaxDepthPlies} : -1);
 
-  // 4.
+  // 4. The label names the time control now in force.
   if (limitLabel) limitLabel->setText(TimeControlText(Config));
   return result == 1;
 }

@@ -136,11 +136,10 @@ TEST_F(ControlTest, ClickingTheListIsLooking) {
   Key(Qt::Key_End);
   EXPECT_EQ(ListedMoves(), played);
 
-  // Space from a walked-back position: the engine thinks, and Space again plays
-  // its move, which replaces Black's third move; that line is kept.
+  // Space on the engine's turn of a walked-back position: the engine plays on
+  // from there, in its time, and its move replaces Black's third move; that
+  // line is kept.
   ClickMove(2, 1);
-  Key(Qt::Key_Space);
-  QTest::qWait(300);
   Key(Qt::Key_Space);
   ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }));
   EXPECT_FALSE(Item("Redo1")->isEnabled());

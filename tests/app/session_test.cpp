@@ -292,9 +292,15 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
     const uint8_t mode = window->Game()->mode();
     const bool engineToMove = mode == ModeDemo || (mode == ModeKavrinBlack && window->Game()->turnSide() == 1) ||
                               (mode == ModeKavrinWhite && window->Game()->turnSide() == 0);
+    // Looking through the game (a click in the list, Home, End) runs no clock,
+    // and the engine waits for the person's move or Space.
+    const bool looking = window->Game()->looking();
+    if (looking) {
+      ASSERT_FALSE(running[0] || running[1]) << "a clock runs while the game is looked through, after " << after;
+    }
     // (A search without deadline for the engine's move, after "No limit" was
     // chosen, may end by itself: its move then waits for Space.)
-    if (!setup && !over && engineToMove && !window->Game()->haveFoundMove()) {
+    if (!setup && !over && engineToMove && !looking && !window->Game()->haveFoundMove()) {
       ASSERT_NE(window->Game()->deadline(), 0) << "the engine is to move and does not think, after " << after;
       ASSERT_FALSE(board->Enabled()) << "the board takes moves on the engine's turn, after " << after;
     }
