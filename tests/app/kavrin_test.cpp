@@ -1,34 +1,35 @@
 // The main window, driven headless the way a person drives it: menu items,
 // keys, and moves handed over as the board hands them.
+#include "Kavrin.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
-#include <QToolButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "Config.h"
-#include "Kavrin.h"
+#include "Fen.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "TimeCtrl.h"
 #include "app_support.h"
-#include "wait_support.h"
 #include "chs_fixtures.h"
 #include "dialog_support.h"
-#include "TimeCtrl.h"
-#include "fen.h"
 #include "quillon.h"
+#include "wait_support.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct ReadoutCase {
 
 TEST(Readouts, ValueTexts) {
   const ReadoutCase cases[] = {
-      {5, 0, ""},           {5, 1200, "=="},        {31808, 100, "Mate_1"}, {-31808, 100, "-Mate_1"},
+      {5, 0, ""},           {5, 1200, "=="},       {31808, 100, "Mate_1"},  {-31808, 100, "-Mate_1"},
       {-300, 100, "-1.17"}, {25000, 100, "97.66"}, {25001, 100, "Mate_27"}, {64, 100, "0.25"},
       {0, -1, "book"},      {-9, 7, "=="},
   };
@@ -103,9 +104,10 @@ class MainWindow : public testing::Test {
   }
   // Sets a position up through the engine and lets the window take it over.
   void Position(const char *fen) {
-    quillon::fen::Position position;
-    ASSERT_TRUE(quillon::fen::Parse(fen, position));
-    ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+    pgn::Position position;
+    std::string fenError;
+    ASSERT_TRUE(pgn::readFenFields(fen, position, fenError)) << fenError;
+    ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
     window->ResetGame();
   }
 
@@ -123,10 +125,11 @@ TEST_F(MainWindow, StartsAsTheProgramDoes) {
   EXPECT_EQ(Text("LWTime"), "0:00");
   EXPECT_FALSE(Item("Undo1")->isEnabled());
   EXPECT_FALSE(Item("Redo1")->isEnabled());
-  for (const char *name : {"Panel2", "TopPanel", "Frame", "Board", "Statbar", "NodePanel", "LNodes", "CurLabel",
-                           "Panel7", "LValue", "LHint", "Panel1", "InfoPanel", "SetupPanel", "Panel3", "WHand",
-                           "Wrook", "BHand", "BRook", "W_ind", "B_ind", "Panel4", "LWTime", "LBTime", "StringGrid1",
-                           "CheckL", "Timer1", "MainMenu1", "MainMenu2", "PopupMenu1"})
+  for (const char *name :
+       {"Panel2",      "TopPanel", "Frame",  "Board",     "Statbar",   "NodePanel",  "LNodes", "CurLabel",
+        "Panel7",      "LValue",   "LHint",  "Panel1",    "InfoPanel", "SetupPanel", "Panel3", "WHand",
+        "Wrook",       "BHand",    "BRook",  "W_ind",     "B_ind",     "Panel4",     "LWTime", "LBTime",
+        "StringGrid1", "CheckL",   "Timer1", "MainMenu1", "MainMenu2", "PopupMenu1"})
     EXPECT_NE(window->findChild<QObject *>(name), nullptr) << name;
 }
 
@@ -357,9 +360,9 @@ TEST_F(MainWindow, ATimedControlEndsAnAnalysis) {
 // places and lifts pieces through the same two operations).
 
 QString EngineFen() {
-  uint8_t board[QUILLON_BOARD_BYTES];
-  GetBoard(board);
-  return QString::fromStdString(quillon::fen::Format(board, GetPlayer()));
+  pgn::Board board{};
+  GetBoard(board.data());
+  return QString::fromStdString(pgn::writePlacement(board) + (GetPlayer() == QUILLON_WHITE ? " w" : " b"));
 }
 
 TEST_F(MainWindow, SetupAcceptsAPositionWithBlackToMove) {

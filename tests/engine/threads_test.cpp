@@ -10,8 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "fen.h"
+#include "Fen.h"
 #include "quillon.h"
+#include "quillon_ext.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ TEST(Threads, ReadoutsAndAbortsDuringSearches) {
   };
   std::mt19937 random(12345);
   for (int round = 0; round < 6; ++round) {
-    quillon::fen::Position position;
-    ASSERT_TRUE(quillon::fen::Parse(positions[round % 3], position));
-    ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+    pgn::Position position;
+    std::string fenError;
+    ASSERT_TRUE(pgn::readFenFields(positions[round % 3], position, fenError)) << fenError;
+    ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
     SetMaxDepth(23);
 
     std::atomic<bool> finished = false;
@@ -92,9 +94,10 @@ class SearchThread {
 };
 
 void Load(const char *text) {
-  quillon::fen::Position position;
-  ASSERT_TRUE(quillon::fen::Parse(text, position));
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields(text, position, fenError)) << fenError;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
 }
 
 bool IsLegal(const MoveRecord &move) {
