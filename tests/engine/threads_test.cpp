@@ -113,6 +113,24 @@ bool IsLegal(const MoveRecord &move) {
   return false;
 }
 
+// The extension's setters may be called only while no search runs; one
+// called during a search is refused and leaves the search's position alone.
+TEST(Threads, TheExtensionsSettersRefuseDuringASearch) {
+  Load("r3k2r/pppq1ppp/2n2n2/3pp3/4P3/2NP1N2/PPPQ1PPP/R3K2R w");
+  SetMaxDepth(23);
+  {
+    SearchThread search;
+    while (GetSearchStatus() != 1 && !search.finished()) {
+    }
+    ASSERT_FALSE(search.finished());
+    EXPECT_EQ(SetCastlingRights(0), QUILLON_SEARCH_RUNNING);
+    EXPECT_EQ(SetEnPassantSquare(0, 0), QUILLON_SEARCH_RUNNING);
+  }
+  EXPECT_EQ(GetCastlingRights(), 15);
+  EXPECT_EQ(SetCastlingRights(QUILLON_BLACK_SHORT), QUILLON_OK);
+  EXPECT_EQ(GetCastlingRights(), QUILLON_BLACK_SHORT);
+}
+
 constexpr const char *Middlegame = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w";
 
 // A stop asked for as soon as the search is seen to run lands while Think
