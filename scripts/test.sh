@@ -23,12 +23,12 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang), engine, ga
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKAVRIN_BUILD_APP=ON -DKAVRIN_FUZZ=ON -DKAVRIN_WERROR=ON -DKAVRIN_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs" --target tests/engine/all tests/records/all quillon-uci \
-  pcs_fuzz chs_fuzz records_fuzz app_window_test app_open_test app_session_test app_seat_test
+  pcs_fuzz chs_fuzz records_fuzz app_window_test app_open_test app_fen_exact_test app_session_test app_seat_test
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" -L 'engine|threads|records' -LE slow
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --no-tests=error --test-dir build/asan --output-on-failure -j "$jobs" \
-  -R '^(WindowTest|SaveTest|Window|OpenTest|KeptGames|Open|Session|SeatTest|SeatScores|SeatFaults)[./]' -LE slow
+  -R '^(WindowTest|SaveTest|Window|OpenTest|KeptGames|Open|Tricky|Session|SeatTest|SeatScores|SeatFaults)[./]' -LE slow
 
 # Runs one fuzzer of the sanitizer build for 20 s over its corpus; a finding
 # lands in build/asan/fuzz-findings and fails the run with the fuzzer's log.
