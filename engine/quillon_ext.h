@@ -2,11 +2,12 @@
  * board and the side to move that SetBoard takes.
  *
  * SetBoard grants every castling right whose king and rook stand on their
- * start squares and allows no en-passant capture, because the engine reads
- * both off the moves of the game and a set-up position has none. The setters
- * here give a set-up position the rights and the en-passant square it really
- * has; the getters read both at the game position at any time, set up or
- * played. Like the exports of quillon.h they never raise or print, and a
+ * start squares, allows no en-passant capture and counts the fifty-move
+ * rule from zero, because the engine reads all three off the moves of the
+ * game and a set-up position has none. The setters here give a set-up
+ * position the rights, the en-passant square and the halfmove clock it
+ * really has; the getters read rights and square at the game position at any
+ * time, set up or played. Like the exports of quillon.h they never raise or print, and a
  * refused call changes nothing.
  *
  * Threads: call these only while no search runs (not while Think runs on
@@ -63,6 +64,15 @@ QUILLON_API uint8_t GetCastlingRights(void);
  * SetBoard, and RetractMove never takes back the double step, which was
  * never played; GetLastMove reports no move, as after SetBoard. */
 QUILLON_API uint8_t SetEnPassantSquare(uint8_t file, uint8_t rank);
+
+/* Gives the position set up by NewGame or SetBoard the halfmove clock of its
+ * FEN: `plies` reversible plies (no capture, no pawn move) played before it,
+ * which the fifty-move rule of GetChessStatus and the search's sense of a
+ * game going nowhere count on top of those played after it. Counts above 100
+ * mean 100 (the rule needs no more), below 0 mean 0. After an en-passant
+ * square the clock means nothing: the double step has just reset it. The
+ * full-move number is no business of the engine's. */
+QUILLON_API uint8_t SetHalfmoveClock(int32_t plies);
 
 /* The square that the last move's double step passed (the en-passant square
  * of the game position), set or played, whether or not a pawn can take

@@ -24,6 +24,7 @@ SetUpResult setUpPosition(const Position &position) {
   }
   if (isInitialSetup(position)) {
     NewGame();
+    SetHalfmoveClock(position.halfmoveClock);
     result.accepted = true;
     return result;
   }
@@ -44,9 +45,11 @@ SetUpResult setUpPosition(const Position &position) {
   uint8_t refusal = SetCastlingRights(position.castling);
   if (refusal == QUILLON_OK && position.enPassantFile != 0)
     refusal = SetEnPassantSquare(position.enPassantFile, position.side == QUILLON_WHITE ? 6 : 3);
+  if (refusal == QUILLON_OK) refusal = SetHalfmoveClock(position.halfmoveClock);
   if (refusal != QUILLON_OK) {
-    result.message = "The engine cannot take this position's castling rights or en-passant square (code " +
-                     std::to_string(refusal) + ").";
+    result.message =
+        "The engine cannot take this position's castling rights, en-passant square or halfmove clock (code " +
+        std::to_string(refusal) + ").";
     return result;
   }
   result.accepted = true;

@@ -3,7 +3,9 @@
 // arrived on its square and its bit in ForgottenCastlingSquares is clear, and
 // en passant follows a double step as the last entry of the history. So a
 // right is taken away by setting its square's bit, and an en-passant square
-// is a double step written below the set-up position (IsSetUpStep).
+// is a double step written below the set-up position (IsSetUpStep). Only the
+// halfmove clock is a field of its own (SetUpReversiblePlies): no move of the
+// history can stand for plies that were played before the game began.
 #include "history.h"
 #include "movegen.h"
 #include "quillon_ext.h"
@@ -117,6 +119,13 @@ QUILLON_API uint8_t SetEnPassantSquare(uint8_t file, uint8_t rank) {
   Game.History(-2) = GameStartMarker;
   Game.History(-1) = step;
   ForgetPlans();
+  return QUILLON_OK;
+}
+
+QUILLON_API uint8_t SetHalfmoveClock(int32_t plies) {
+  if (const uint8_t refusal = RefusalOfSetter(); refusal != QUILLON_OK) return refusal;
+  // The rule asks for 100 at most; a count below 0 means none.
+  Game.SetUpReversiblePlies = static_cast<uint8_t>(plies < 0 ? 0 : plies > 100 ? 100 : plies);
   return QUILLON_OK;
 }
 

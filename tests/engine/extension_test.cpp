@@ -187,6 +187,43 @@ TEST(Extension, APlayedDoubleStepIsReadBack) {
   EXPECT_EQ(GetCastlingRights(), 15);
 }
 
+uint8_t Status() {
+  int32_t mateIn = 0;
+  return GetChessStatus(&mateIn);
+}
+constexpr uint8_t FiftyMoves = 6;
+
+// The halfmove clock counts on into the game: the hundredth reversible ply
+// is the fifty-move draw, a pawn move or a capture starts the count again,
+// and taking back returns to the count of the set-up position.
+TEST(Extension, TheHalfmoveClockCountsTowardsTheFiftyMoveRule) {
+  Load("4k3/p7/8/8/8/8/8/R3K3 w");
+  ASSERT_EQ(SetHalfmoveClock(99), QUILLON_OK);
+  EXPECT_NE(Status(), FiftyMoves);
+  const MoveRecord rookMove = Coordinates("a1b1");
+  ASSERT_EQ(SubmitMove(&rookMove), QUILLON_OK);
+  EXPECT_EQ(Status(), FiftyMoves);
+  EXPECT_EQ(SetHalfmoveClock(0), QUILLON_NOT_SET_UP);
+  ASSERT_EQ(RetractMove(), QUILLON_OK);
+  EXPECT_NE(Status(), FiftyMoves);
+
+  ASSERT_EQ(SetHalfmoveClock(98), QUILLON_OK);
+  ASSERT_EQ(SubmitMove(&rookMove), QUILLON_OK);
+  EXPECT_NE(Status(), FiftyMoves);
+  const MoveRecord pawnMove = Coordinates("a7a6");
+  ASSERT_EQ(SubmitMove(&pawnMove), QUILLON_OK);
+  const MoveRecord back = Coordinates("b1a1");
+  ASSERT_EQ(SubmitMove(&back), QUILLON_OK);
+  EXPECT_NE(Status(), FiftyMoves);
+
+  // A count past the rule's is the rule's; a new set-up starts from none.
+  Load("4k3/p7/8/8/8/8/8/R3K3 w");
+  ASSERT_EQ(SetHalfmoveClock(5000), QUILLON_OK);
+  EXPECT_EQ(Status(), FiftyMoves);
+  Load("4k3/p7/8/8/8/8/8/R3K3 w");
+  EXPECT_NE(Status(), FiftyMoves);
+}
+
 struct Refusal {
   const char *name;
   const char *fen;

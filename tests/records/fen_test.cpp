@@ -294,6 +294,16 @@ TEST(FenSetUpEngine, AnEnPassantChanceMakesTheSetUpPositionAnotherOne) {
   }
 }
 
+TEST(FenSetUpEngine, TheHalfmoveClockGoesOnInTheEngine) {
+  // 99 plies without progress before the position: one more is the fifty-move draw.
+  ASSERT_TRUE(pgn::setUpPosition(Parsed("4k3/8/8/8/8/8/8/R3K3 w Q - 99 80")).accepted);
+  int32_t mateIn = 0;
+  EXPECT_NE(GetChessStatus(&mateIn), 6);
+  const MoveRecord record = Pattern("a1a2");
+  ASSERT_EQ(SubmitMove(&record), QUILLON_OK);
+  EXPECT_EQ(GetChessStatus(&mateIn), 6);
+}
+
 TEST(FenPositionAfter, CountsAndRightsFollowTheMoves) {
   // A capture resets the halfmove clock, Black's move raises the move number.
   const std::vector<MoveRecord> records = Play("g1f3 g8f6 f3g1 f6g8 e2e4 d7d5 e4d5");
