@@ -3,8 +3,9 @@
 //
 // The game of each search is set by the last `position` command: startpos
 // replays the moves from a new game (so castling, en passant and the opening
-// book follow the real history); a FEN is reached through a few legal moves
-// from a prepared position, so that its castling and en passant fields hold.
+// book follow the real history); a FEN is set up exactly, its castling
+// rights, en-passant square and halfmove clock given to the engine through
+// its extension.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -244,7 +245,6 @@ class Session {
       StartGame();
       return;
     }
-    if (!note.empty()) Say("info string " + note);
     if (i < words.size() && words[i] == "moves") {
       for (++i; i < words.size(); ++i) {
         const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
