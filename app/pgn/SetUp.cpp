@@ -39,9 +39,10 @@ SetUpResult setUpPosition(const Position &position) {
     return result;
   }
 
-  // checkPosition() has made sure the board allows both, so the engine
-  // refuses neither; should it all the same, the bare board is not the
-  // position asked for, and the caller hears so.
+  // checkPosition() has made sure the board allows the rights and the
+  // square, so the engine refuses none of these; should it all the same, it
+  // holds the bare board, which is not the position asked for, and the caller
+  // hears so.
   uint8_t refusal = SetCastlingRights(position.castling);
   if (refusal == QUILLON_OK && position.enPassantFile != 0)
     refusal = SetEnPassantSquare(position.enPassantFile, position.side == QUILLON_WHITE ? 6 : 3);

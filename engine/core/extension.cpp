@@ -1,11 +1,12 @@
-// The extension's castling rights and en-passant square. The engine keeps
-// neither as state of its own: a king or rook counts as unmoved while no move
-// arrived on its square and its bit in ForgottenCastlingSquares is clear, and
-// en passant follows a double step as the last entry of the history. So a
-// right is taken away by setting its square's bit, and an en-passant square
-// is a double step written below the set-up position (IsSetUpStep). Only the
-// halfmove clock is a field of its own (SetUpReversiblePlies): no move of the
-// history can stand for plies that were played before the game began.
+// The extension's castling rights, en-passant square and halfmove clock.
+// The engine keeps the first two as no state of their own: a king or rook
+// counts as unmoved while no move arrived on its square and its bit in
+// ForgottenCastlingSquares is clear, and en passant follows a double step as
+// the last entry of the history. So a right is taken away by setting its
+// square's bit, and an en-passant square is a double step written below the
+// set-up position (IsSetUpStep). Only the halfmove clock is a field of its
+// own (SetUpReversiblePlies): no move of the history can stand for plies
+// played before the game began.
 #include "history.h"
 #include "movegen.h"
 #include "quillon_ext.h"
