@@ -113,19 +113,13 @@ bool ReadTextGame(const QString &path, pgn::GameText &text) {
   return text.kind != pgn::GameText::Kind::None || QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) != 0;
 }
 
-namespace {
-
-const char NearestPlayed[] = " The game goes on from the nearest position the engine can hold.";
-
-}  // namespace
-
 LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
   LoadedGame game;
   if (text.kind == pgn::GameText::Kind::Fen) {
     const pgn::SetUpResult setUp = pgn::setUpPosition(text.position);
     game.accepted = setUp.accepted;
-    game.start = setUp.played;
-    if (!setUp.exact) game.message = QString::fromStdString(setUp.message) + (setUp.accepted ? NearestPlayed : "");
+    game.start = text.position;
+    game.message = QString::fromStdString(setUp.message);
     return game;
   }
   if (text.kind != pgn::GameText::Kind::Pgn || index >= text.games.size()) {
@@ -136,13 +130,8 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
   game.accepted = load.accepted;
   game.message = QString::fromStdString(load.message);
   if (!load.accepted) return game;
-  game.start = load.setUp.played;
+  game.start = load.start;
   game.moves = load.moves;
-  // The position's own words come first, then the move that stopped the game.
-  if (!load.setUp.exact) {
-    const QString setUpText = QString::fromStdString(load.setUp.message);
-    game.message = setUpText + NearestPlayed + game.message.mid(setUpText.size());
-  }
   pgn::setUpPosition(load.start);
   return game;
 }

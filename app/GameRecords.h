@@ -64,13 +64,12 @@ bool ReadTextGame(const QString &path, pgn::GameText &text);
 struct LoadedGame {
   // False: the engine refused the start position and keeps the game it had.
   bool accepted = false;
-  // The position the engine plays (the nearest one it can hold when the FEN
-  // asks for something it cannot represent), with the counters of the text.
+  // The position the engine plays, exactly the text's, counters included.
   pgn::Position start;
   // The engine's records of the moves that resolved, in order.
   std::vector<MoveRecord> moves;
-  // Why the game stops early, or that the position is not the one asked for;
-  // "" when there is nothing to say.
+  // Why the game stops early or could not start; "" when there is nothing
+  // to say.
   QString message;
 };
 

@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <string>
 
+#include "Fen.h"
 #include "evaluation.h"
-#include "fen.h"
 #include "material.h"
 #include "quillon.h"
+#include "quillon_ext.h"
 #include "root.h"
 
 using namespace quillon;
@@ -31,21 +32,24 @@ void PrintGrid(const char *title, auto value) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string text(fen::StartPosition);
+  std::string text(pgn::InitialFen);
   if (argc > 1) {
     text.clear();
     for (int i = 1; i < argc; ++i) text += std::string(argv[i]) + ' ';
   }
-  fen::Position position;
+  pgn::Position position;
   std::string error;
-  if (!fen::Parse(text, position, &error)) {
+  if (!pgn::parseFen(text, position, error)) {
     std::fprintf(stderr, "evalview: %s\n", error.c_str());
     return 2;
   }
-  if (const uint8_t result = SetBoard(position.side, position.board); result != QUILLON_OK) {
+  if (const uint8_t result = SetBoard(position.side, position.board.data()); result != QUILLON_OK) {
     std::fprintf(stderr, "evalview: the engine refuses this position (code %d)\n", result);
     return 2;
   }
+  // parseFen has checked that the board allows the rights and the square.
+  SetCastlingRights(position.castling);
+  if (position.enPassantFile != 0) SetEnPassantSquare(position.enPassantFile, position.side == QUILLON_WHITE ? 6 : 3);
 
   // The search analyses its root with the history seen from ply 0.
   ++Game.Ply;
@@ -55,7 +59,7 @@ int main(int argc, char **argv) {
 
   static const char *const names[7] = {"", "king", "queen", "rook", "bishop", "knight", "pawn"};
   static const char *const colours[2] = {"White", "Black"};
-  std::printf("position      %s\n", fen::Format(position.board, position.side).c_str());
+  std::printf("position      %s\n", pgn::writeFen(position).c_str());
   std::printf("material      White %d (officers %d, pawns %d)   Black %d (officers %d, pawns %d)\n",
               Eval.MaterialSum[White], Eval.OfficerMaterial[White], Eval.PawnCount[White], Eval.MaterialSum[Black],
               Eval.OfficerMaterial[Black], Eval.PawnCount[Black]);

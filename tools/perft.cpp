@@ -3,9 +3,8 @@
 //
 //   perft [--divide] <depth> [FEN]
 //
-// The FEN's castling and en-passant fields are ignored: the engine derives
-// both from the moves it has seen, so a given position may castle with every
-// king and rook on its start square and has no en-passant capture.
+// The FEN is read in full: its castling rights and en-passant square are
+// given to the engine through its extension (missing fields mean "-").
 #include "perft.h"
 
 #include <chrono>
@@ -15,8 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "fen.h"
+#include "Fen.h"
 #include "quillon.h"
+#include "quillon_ext.h"
 
 namespace {
 
@@ -61,23 +61,19 @@ int main(int argc, char **argv) {
   if (text.empty()) {
     NewGame();
   } else {
-    quillon::fen::Position position;
+    pgn::Position position;
     std::string error;
-    if (!quillon::fen::Parse(text, position, &error)) {
+    if (!pgn::parseFen(text, position, error)) {
       std::fprintf(stderr, "perft: %s\n", error.c_str());
       return 1;
     }
-    const uint8_t result = SetBoard(position.side, position.board);
-    if (result == QUILLON_ATTACKS_KING) {
+    if (SetBoard(position.side, position.board.data()) != QUILLON_OK) {
       std::fprintf(stderr, "perft: the side to move could take the other king\n");
       return 1;
     }
-    if (result != QUILLON_OK) {
-      std::fprintf(stderr,
-                   "perft: the engine cannot hold this position (a king missing or doubled, "
-                   "more than 16 pieces of a colour, or a pawn on the first or last rank)\n");
-      return 1;
-    }
+    // parseFen has checked that the board allows the rights and the square.
+    SetCastlingRights(position.castling);
+    if (position.enPassantFile != 0) SetEnPassantSquare(position.enPassantFile, position.side == QUILLON_WHITE ? 6 : 3);
   }
 
   std::function<void(const quillon::MoveWord &, uint64_t)> printRootMove;

@@ -3,8 +3,9 @@
 //
 // The game of each search is set by the last `position` command: startpos
 // replays the moves from a new game (so castling, en passant and the opening
-// book follow the real history); a FEN is reached through a few legal moves
-// from a prepared position, so that its castling and en passant fields hold.
+// book follow the real history); a FEN is set up exactly, its castling
+// rights, en-passant square and halfmove clock given to the engine through
+// its extension.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "Fen.h"
+#include "SetUp.h"
 #include "bench.h"
 #include "quillon.h"
 
@@ -243,7 +245,6 @@ class Session {
       StartGame();
       return;
     }
-    if (!note.empty()) Say("info string " + note);
     if (i < words.size() && words[i] == "moves") {
       for (++i; i < words.size(); ++i) {
         const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
@@ -256,10 +257,9 @@ class Session {
     }
   }
 
-  // The root of the game: a new game (with the book), or a set-up position
-  // reached through a short history that gives the engine the FEN's castling
-  // rights and en passant square. What the engine cannot hold exactly goes
-  // into `note`.
+  // The root of the game: a new game (with the book), or the FEN's position
+  // with its castling rights and en-passant square. Why the engine refuses a
+  // position goes into `note`.
   bool StartGame(std::string *note = nullptr) {
     pgn::Position position = pgn::initialPosition();
     if (!m_root.empty()) {
@@ -275,7 +275,7 @@ class Session {
       return m_ownBook || SetBoard(position.side, position.board.data()) == QUILLON_OK;
     }
     const pgn::SetUpResult result = pgn::setUpPosition(position);
-    if (note && (!result.accepted || !result.exact)) *note = result.message;
+    if (note && !result.accepted) *note = result.message;
     return result.accepted;
   }
 

@@ -1,17 +1,9 @@
 #pragma once
 
 // Positions as FEN text, read and written in full (placement, side to move,
-// castling, en passant, the two counters), and set up in the engine.
-//
-// The engine keeps no castling or en-passant state of its own: it derives
-// both from the moves it has seen (a king or rook that nothing arrived on
-// since the game began may castle; a double step just played may be taken en
-// passant). setUpPosition() therefore gives the engine a short history that
-// leads to the position, so that its own rules allow exactly what the FEN
-// allows.
-//
-// No Qt here: the UCI front end and the fuzz targets use this unit with the
-// engine alone.
+// castling, en passant, the two counters). Text only: nothing here calls the
+// engine (SetUp.h puts a position into it), so the tools and the engine's
+// own tests read their positions with this unit too.
 
 #include <array>
 #include <cstdint>
@@ -59,13 +51,27 @@ bool isInitialSetup(const Position &position);
 /// Reads a FEN. The placement and the side to move are required; a missing
 /// castling or en-passant field counts as "-", missing counters as 0 and 1.
 /// Blanks around and between the fields are allowed, nothing else after them.
-/// Besides the syntax, the position must be one the engine can hold: one king
-/// of each colour, at most 16 pieces a colour, no pawn on the first or last
-/// rank; every castling right needs its king and rook on their start squares,
-/// and an en-passant square needs the pawn that has just passed it. Returns
-/// true and fills `position`, or returns false with a message naming the
-/// fault in `error` ("Invalid FEN: ...") and leaves `position` alone.
+/// Besides the syntax, the position must pass checkPosition(). Returns true
+/// and fills `position`, or returns false with a message naming the fault in
+/// `error` ("Invalid FEN: ...") and leaves `position` alone.
 bool parseFen(std::string_view text, Position &position, std::string &error);
+
+/// The syntax of parseFen() alone: a board with no king or with seventeen
+/// pieces, or a castling right whose rook is missing, is read as written. For
+/// callers that hand the engine such boards on purpose, to see it refuse them.
+bool readFenFields(std::string_view text, Position &position, std::string &error);
+
+/// Whether `position` is one the engine can hold exactly: one king of each
+/// colour, at most 16 pieces a colour, known piece codes, no pawn on the first
+/// or last rank; every castling right with its king and rook on their start
+/// squares, and an en-passant square with the pawn that has just passed it
+/// (and the square it passed and the one it came from empty); counters from
+/// 0 (1 for the move number) to 999999. Whether the side not to move is in
+/// check is the engine's to say (setUpPosition). On false `error` says why.
+bool checkPosition(const Position &position, std::string &error);
+
+/// The placement field alone, rank 8 first.
+std::string writePlacement(const Board &board);
 
 /// Writes the six fields. The en-passant square is written after every double
 /// step, whether or not a pawn can take, as the PGN standard's FEN does.
@@ -76,38 +82,5 @@ std::string writeFen(const Position &position);
 /// filled in). The rights lost are those of a king or rook that moves or is
 /// taken. A record naming a square off the board leaves the position as it was.
 Position positionAfter(const Position &before, const MoveRecord &move);
-
-/// What setUpPosition() did.
-struct SetUpResult {
-  /// False: the engine refused the position and keeps the game it had;
-  /// `message` says why.
-  bool accepted = false;
-  /// True when the engine allows exactly the castling and en-passant captures
-  /// of the position. When false the engine plays the nearest position it can
-  /// hold (the same board and side to move, with more castling rights or no
-  /// en-passant capture) and `message` says what differs.
-  bool exact = false;
-  std::string message;
-  /// The position the engine plays: the one asked for when `exact`, else the
-  /// same board and counters with the rights and en-passant square it holds.
-  Position played;
-  /// The moves the engine was given to reach the position (its history now
-  /// begins with them). A take-back must never retract more than the moves
-  /// played after them.
-  int preparatoryPlies = 0;
-  /// How many of those the engine counts for its fifty-move and repetition
-  /// rules. Where it can, the last preparatory move is a capture or a pawn
-  /// move, so this is 0 and both counts start at the position itself, as after
-  /// SetBoard.
-  int countedPreparatoryPlies = 0;
-};
-
-/// Puts `position` into the engine as the start of a new game: NewGame for the
-/// initial setup (so the opening book is used), otherwise SetBoard of a
-/// prepared position and a few legal moves to the position, chosen so that the
-/// engine's own rules give the position's castling rights and en-passant
-/// square. No engine search may be running. The counters are not the engine's
-/// business: the caller keeps them (writeFen of positionAfter).
-SetUpResult setUpPosition(const Position &position);
 
 }  // namespace pgn

@@ -279,7 +279,6 @@ PgnLoad loadPgn(const PgnEntry &entry) {
     return load;
   }
   load.accepted = true;
-  if (!load.setUp.exact) load.message = load.setUp.message;
 
   for (size_t i = 0; i < entry.moves.size(); ++i) {
     const std::vector<MoveRecord> legal = legalMoves();

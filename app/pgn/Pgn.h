@@ -12,6 +12,7 @@
 
 #include "Fen.h"
 #include "San.h"
+#include "SetUp.h"
 #include "quillon.h"
 
 namespace pgn {
@@ -93,8 +94,8 @@ struct PgnLoad {
   std::vector<std::string> san;   ///< their SAN, check signs included
   /// True when every move of the entry was played.
   bool complete = false;
-  /// Why the game stops early, or that its start position is not exact; ""
-  /// when there is nothing to say. Several sentences in one text.
+  /// Why the game stops early; "" when there is nothing to say. Several
+  /// sentences in one text.
   std::string message;
 };
 

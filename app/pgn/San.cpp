@@ -237,7 +237,7 @@ bool GameReplay::play(const MoveRecord &move, MoveRecord &made, CheckMark &mark)
     return true;
   }
   m_historyLost = true;
-  if (!setUpPosition(m_position).exact) finish();
+  if (!setUpPosition(m_position).accepted) finish();
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Fen.h"
+#include "SetUp.h"
 #include "quillon.h"
 
 namespace pgn {

@@ -146,6 +146,7 @@ QUILLON_API uint8_t SetBoard(uint8_t side, const uint8_t *board) {
   Game.History(-1).captured = 1;  // GameStartMarker
   Game.MovesPlayed = 0;
   Game.ForgottenCastlingSquares = 0;  // a set-up position has no past
+  Game.SetUpReversiblePlies = 0;
   Readouts.Nodes = 0;
   Game.Ply = -1;
   ClearHintAndScore();

@@ -212,12 +212,13 @@ QUILLON_API uint8_t RetractMove(void) {
 
   // 2. No redo: the move stays in its entry until something overwrites it.
   const MoveWord last = Game.History(Game.Ply);
-  if (last.kind != KindNone) GameUnmakeMove(last);
+  if (last.kind != KindNone && !IsSetUpStep(last)) GameUnmakeMove(last);
   return QUILLON_OK;
 }
 
 QUILLON_API uint8_t GetLastMove(MoveRecord *move) {
-  MoveWordToRecord(Game.History(Game.Ply), *move);
+  const MoveWord &last = Game.History(Game.Ply);
+  MoveWordToRecord(IsSetUpStep(last) ? GameStartMarker : last, *move);
   return QUILLON_OK;
 }
 

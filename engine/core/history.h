@@ -10,6 +10,14 @@
 
 namespace quillon {
 
+// The entry below the first move of a game that NewGame or SetBoard started.
+inline constexpr MoveWord GameStartMarker{8, 8, KindNone, 1};
+
+// The double step that SetEnPassantSquare puts before a set-up position. It
+// was never played, so it is never taken back; no played move takes a king,
+// so none looks like it.
+inline constexpr bool IsSetUpStep(const MoveWord &move) { return move.kind == Pawn && move.captured == King; }
+
 void ResetHistory();
 // After a GameMakeMove at the game position: the new move becomes entry -1.
 void ShiftHistory();

@@ -89,6 +89,9 @@ struct EngineState {
   // left before it fell out of the history window: the window alone would
   // let such a king or rook count as unmoved again.
   uint8_t ForgottenCastlingSquares;
+  // Reversible plies played before the set-up position (a FEN's halfmove
+  // clock, at most 100), which the fifty-move count adds on reaching it.
+  uint8_t SetUpReversiblePlies;
 
   // The move the search is trying; the search's generators fill it and move
   // scoring reads it.

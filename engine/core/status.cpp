@@ -75,6 +75,8 @@ uint8_t CountReversiblePlies() {
   // The run ends at the first irreversible move, or at the kind 0 below the oldest move.
   int n = 0;
   while (IsReversible(Game.History(Game.Ply - n))) ++n;
+  // Reaching the start of a set-up game, it goes on with the plies before it.
+  if (Game.History(Game.Ply - n) == GameStartMarker) n += Game.SetUpReversiblePlies;
   return static_cast<uint8_t>(n);
 }
 

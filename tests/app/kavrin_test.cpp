@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Config.h"
+#include "Fen.h"
 #include "MoveList.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
@@ -29,7 +30,6 @@
 #include "app_support.h"
 #include "chs_fixtures.h"
 #include "dialog_support.h"
-#include "fen.h"
 #include "quillon.h"
 #include "wait_support.h"
 
@@ -106,9 +106,10 @@ class MainWindow : public testing::Test {
   }
   // Sets a position up through the engine and lets the window take it over.
   void Position(const char *fen) {
-    quillon::fen::Position position;
-    ASSERT_TRUE(quillon::fen::Parse(fen, position));
-    ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+    pgn::Position position;
+    std::string fenError;
+    ASSERT_TRUE(pgn::readFenFields(fen, position, fenError)) << fenError;
+    ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
     window->Game()->ResetGame();
   }
 
@@ -363,9 +364,9 @@ TEST_F(MainWindow, ATimedControlEndsAnAnalysis) {
 // places and lifts pieces through the same two operations).
 
 QString EngineFen() {
-  uint8_t board[QUILLON_BOARD_BYTES];
-  GetBoard(board);
-  return QString::fromStdString(quillon::fen::Format(board, GetPlayer()));
+  pgn::Board board{};
+  GetBoard(board.data());
+  return QString::fromStdString(pgn::writePlacement(board) + (GetPlayer() == QUILLON_WHITE ? " w" : " b"));
 }
 
 TEST_F(MainWindow, SetupAcceptsAPositionWithBlackToMove) {

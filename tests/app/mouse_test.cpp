@@ -26,12 +26,12 @@
 
 #include "BoardMarks.h"
 #include "Config.h"
+#include "Fen.h"
 #include "Kavrin.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "app_support.h"
-#include "fen.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
 #include "quillon.h"
@@ -45,9 +45,10 @@ QPoint Centre(const TPaBoard &board, TSquare square) { return board.SquareRect(s
 QPoint Centre(const TPaBoard &board, const char *square) { return Centre(board, Sq(square)); }
 
 void SetFen(const char *fen) {
-  quillon::fen::Position position;
-  ASSERT_TRUE(quillon::fen::Parse(fen, position)) << fen;
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK) << fen;
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields(fen, position, fenError)) << fenError << fen;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK) << fen;
 }
 
 // A new game and then `moves` ("e2e4 e7e5 ..."), for positions that need their history (en passant).

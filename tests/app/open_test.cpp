@@ -229,21 +229,19 @@ TEST_F(OpenTest, AMoveThatDoesNotResolveEndsTheGameThere) {
   CheckShown();
 }
 
-// A FEN the engine cannot hold exactly opens the nearest position, and says so.
-TEST_F(OpenTest, AnInexactFenOpensTheNearestPosition) {
-  DropFile(*window, Write("inexact.fen", "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1"));
-  ASSERT_EQ(messages.seen.size(), 1u);
-  EXPECT_TRUE(messages.seen[0].text.contains("cannot set up this position exactly: White may still castle kingside"))
-      << messages.seen[0].text.toStdString();
-  EXPECT_TRUE(messages.seen[0].text.contains("nearest position")) << messages.seen[0].text.toStdString();
-  EXPECT_EQ(window->windowTitle(), "Kavrin - inexact.fen");
+// A FEN whose lost right no move could have taken away (every square king
+// and rook could have come from is taken) opens exactly, with no message.
+TEST_F(OpenTest, AFenOpensExactlyAsWritten) {
+  DropFile(*window, Write("exact.fen", "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1"));
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->windowTitle(), "Kavrin - exact.fen");
   // What is played and what a copy or a save says are the same position.
-  EXPECT_EQ(ShownFen(), "4k3/8/8/8/8/8/3PPPPP/3QKBNR w K - 0 1");
+  EXPECT_EQ(ShownFen(), "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1");
   CheckShown();
 }
 
-// After a load: Undo and Redo walk its moves, never past the set-up's own
-// preparation, and the record written starts from the file's position.
+// After a load: Undo and Redo walk its moves, never past its start, and the
+// record written starts from the file's position.
 TEST_F(OpenTest, UndoRedoAndCopyAfterALoad) {
   OpenByDialog(
       Write("setup.pgn", "[SetUp \"1\"]\n[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1\"]\n\n1. Ra2 Ra7 2. Ra1 *\n"));

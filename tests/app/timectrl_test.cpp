@@ -16,8 +16,8 @@
 
 #include "ChessTimer.h"
 #include "Config.h"
+#include "Fen.h"
 #include "dialog_support.h"
-#include "fen.h"
 #include "platform/Help.h"
 #include "platform/System.h"
 #include "quillon.h"
@@ -30,9 +30,11 @@ QByteArray ConfigBytes() { return QByteArray(reinterpret_cast<const char *>(&Con
 
 // A quiet middlegame, far from the opening book.
 void SetQuietPosition() {
-  quillon::fen::Position position;
-  ASSERT_TRUE(quillon::fen::Parse("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w", position));
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w", position, fenError))
+      << fenError;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
 }
 
 // Depth of a search that ends by itself at the engine's depth limit.

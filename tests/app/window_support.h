@@ -22,13 +22,13 @@
 #include <string>
 
 #include "Config.h"
+#include "Fen.h"
 #include "Kavrin.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "app_support.h"
 #include "chs_fixtures.h"
-#include "fen.h"
 #include "quillon.h"
 #include "wait_support.h"
 
@@ -61,15 +61,16 @@ inline void AnswerChooser(int tag) {
 }
 
 inline void SetFen(const char *fen) {
-  quillon::fen::Position position;
-  ASSERT_TRUE(quillon::fen::Parse(fen, position)) << fen;
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK) << fen;
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields(fen, position, fenError)) << fenError << fen;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK) << fen;
 }
 
 inline std::string EngineFen() {
-  uint8_t board[QUILLON_BOARD_BYTES];
-  GetBoard(board);
-  return quillon::fen::Format(board, GetPlayer());
+  pgn::Board board{};
+  GetBoard(board.data());
+  return pgn::writePlacement(board) + (GetPlayer() == QUILLON_WHITE ? " w" : " b");
 }
 
 // The square the board shows differs from the engine's; empty when none does.

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "fen.h"
+#include "Fen.h"
 #include "movegen.h"
 #include "quillon.h"
 #include "state.h"
@@ -67,9 +67,9 @@ TEST(Board, NewGameListsFollowTheScanOrder) {
 TEST(Board, SetBoardGetBoardRoundTrip) {
   const char *fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b";
   LoadFen(fen);
-  std::array<uint8_t, 128> board{};
+  pgn::Board board{};
   GetBoard(board.data());
-  EXPECT_EQ(fen::Format(board.data(), GetPlayer()), fen);
+  EXPECT_EQ(pgn::writePlacement(board) + (GetPlayer() == Black ? " b" : " w"), fen);
   EXPECT_EQ(Game.RootSide, Black);
   EXPECT_EQ(Game.BookLimit, 0);
   EXPECT_EQ(Game.History(-1).captured, 1);
@@ -78,9 +78,10 @@ TEST(Board, SetBoardGetBoardRoundTrip) {
 }
 
 TEST(Board, SetBoardAcceptsTheSideToMoveInCheck) {
-  fen::Position position;
-  ASSERT_TRUE(fen::Parse("4k3/8/8/8/8/8/8/K3r3 w", position));
-  EXPECT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields("4k3/8/8/8/8/8/8/K3r3 w", position, fenError)) << fenError;
+  EXPECT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
 }
 
 struct Refusal {
@@ -106,12 +107,13 @@ TEST_P(SetBoardRefusal, LeavesTheEngineStateUntouched) {
   Readouts.Nodes = 1234;
   const EngineState before = Game;
 
-  fen::Position position;
-  ASSERT_TRUE(fen::Parse(refusal.fen, position));
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields(refusal.fen, position, fenError)) << fenError;
   if (refusal.patchOffset >= 0) position.board[refusal.patchOffset] = refusal.patchValue;
   const uint8_t side = refusal.side == 255 ? position.side : refusal.side;
 
-  EXPECT_EQ(SetBoard(side, position.board), refusal.result);
+  EXPECT_EQ(SetBoard(side, position.board.data()), refusal.result);
   EXPECT_TRUE(Game == before);
   EXPECT_EQ(Readouts.Nodes, 1234);
   EXPECT_EQ(GetPlayer(), Black);
@@ -132,10 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Board, EmptySquaresKeepTheirColourByte) {
-  fen::Position position;
-  ASSERT_TRUE(fen::Parse("4k3/8/8/8/8/8/8/4K3 w", position));
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields("4k3/8/8/8/8/8/8/4K3 w", position, fenError)) << fenError;
   position.board[3 * 16 + 3 * 2 + 1] = 9;  // d4: empty, colour byte means nothing
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
   std::array<uint8_t, 128> board{};
   GetBoard(board.data());
   EXPECT_EQ(board[3 * 16 + 3 * 2], 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fen.h"
+#include "Fen.h"
 #include "quillon.h"
 
 namespace {
@@ -22,7 +22,7 @@ Board ReadBoard() {
 }
 
 // The pieces only: the colour byte of an empty square carries no meaning.
-std::string Placement(const Board &board) { return quillon::fen::Format(board.data(), 0); }
+std::string Placement(const Board &board) { return pgn::writePlacement(board) + " w"; }
 
 void Move(Board &board, uint8_t fromFile, uint8_t fromRank, uint8_t toFile, uint8_t toRank) {
   board[Offset(toFile, toRank)] = board[Offset(fromFile, fromRank)];
@@ -63,9 +63,10 @@ uint8_t Status() {
 }
 
 void SetPosition(const char *fen) {
-  quillon::fen::Position position;
-  ASSERT_TRUE(quillon::fen::Parse(fen, position));
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields(fen, position, fenError)) << fenError;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
 }
 
 struct GameMove {

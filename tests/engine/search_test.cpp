@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "fen.h"
+#include "Fen.h"
 #include "quillon.h"
 
 namespace {
@@ -17,10 +17,10 @@ constexpr const char *Initial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w";
 
 // Set-up positions: the opening book never answers in them.
 void Load(const char *text) {
-  quillon::fen::Position position;
+  pgn::Position position;
   std::string error;
-  ASSERT_TRUE(quillon::fen::Parse(text, position, &error)) << error;
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK) << text;
+  ASSERT_TRUE(pgn::readFenFields(text, position, error)) << error;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK) << text;
 }
 
 struct Search {

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "fen.h"
+#include "Fen.h"
 #include "movegen.h"
 #include "quillon.h"
 
 namespace quillon::test {
 
 void LoadFen(std::string_view text) {
-  fen::Position position;
+  pgn::Position position;
   std::string error;
-  ASSERT_TRUE(fen::Parse(text, position, &error)) << error;
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK) << text;
+  ASSERT_TRUE(pgn::readFenFields(text, position, error)) << error;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK) << text;
 }
 
 int SquareOf(std::string_view name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }

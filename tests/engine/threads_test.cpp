@@ -10,8 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "fen.h"
+#include "Fen.h"
 #include "quillon.h"
+#include "quillon_ext.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ TEST(Threads, ReadoutsAndAbortsDuringSearches) {
   };
   std::mt19937 random(12345);
   for (int round = 0; round < 6; ++round) {
-    quillon::fen::Position position;
-    ASSERT_TRUE(quillon::fen::Parse(positions[round % 3], position));
-    ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+    pgn::Position position;
+    std::string fenError;
+    ASSERT_TRUE(pgn::readFenFields(positions[round % 3], position, fenError)) << fenError;
+    ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
     SetMaxDepth(23);
 
     std::atomic<bool> finished = false;
@@ -92,9 +94,10 @@ class SearchThread {
 };
 
 void Load(const char *text) {
-  quillon::fen::Position position;
-  ASSERT_TRUE(quillon::fen::Parse(text, position));
-  ASSERT_EQ(SetBoard(position.side, position.board), QUILLON_OK);
+  pgn::Position position;
+  std::string fenError;
+  ASSERT_TRUE(pgn::readFenFields(text, position, fenError)) << fenError;
+  ASSERT_EQ(SetBoard(position.side, position.board.data()), QUILLON_OK);
 }
 
 bool IsLegal(const MoveRecord &move) {
@@ -108,6 +111,24 @@ bool IsLegal(const MoveRecord &move) {
       return true;
   }
   return false;
+}
+
+// The extension's setters may be called only while no search runs; one
+// called during a search is refused and leaves the search's position alone.
+TEST(Threads, TheExtensionsSettersRefuseDuringASearch) {
+  Load("r3k2r/pppq1ppp/2n2n2/3pp3/4P3/2NP1N2/PPPQ1PPP/R3K2R w");
+  SetMaxDepth(23);
+  {
+    SearchThread search;
+    while (GetSearchStatus() != 1 && !search.finished()) {
+    }
+    ASSERT_FALSE(search.finished());
+    EXPECT_EQ(SetCastlingRights(0), QUILLON_SEARCH_RUNNING);
+    EXPECT_EQ(SetEnPassantSquare(0, 0), QUILLON_SEARCH_RUNNING);
+  }
+  EXPECT_EQ(GetCastlingRights(), 15);
+  EXPECT_EQ(SetCastlingRights(QUILLON_BLACK_SHORT), QUILLON_OK);
+  EXPECT_EQ(GetCastlingRights(), QUILLON_BLACK_SHORT);
 }
 
 constexpr const char *Middlegame = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "SetUp.h"
+#include "quillon_ext.h"
 #include "support.h"
 
 namespace {
@@ -45,7 +47,7 @@ TEST_P(FenOfGame, IsWrittenFromTheMovesAndSetsUpTheSameChoices) {
   EXPECT_EQ(position.board, EngineBoard());
 
   const pgn::SetUpResult setUp = pgn::setUpPosition(Parsed(row.fen));
-  EXPECT_TRUE(setUp.accepted && setUp.exact) << setUp.message;
+  EXPECT_TRUE(setUp.accepted) << setUp.message;
   EXPECT_EQ(LegalMoves(), played);
   EXPECT_EQ(EngineBoard(), position.board);
   EXPECT_EQ(GetPlayer(), position.side);
@@ -70,10 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Games, FenOfGame, testing::ValuesIn(GameRows),
 struct SetUpRow {
   const char *name;
   const char *fen;
-  bool exact;
   std::vector<std::string> allowed;
   std::vector<std::string> refused;
-  const char *message = "";
   const char *reply = "";  // a move of the side to move, then the lists below
   std::vector<std::string> allowedAfter = {};
   std::vector<std::string> refusedAfter = {};
@@ -88,16 +88,7 @@ TEST_P(FenSetUp, GivesTheEngineTheFensChoices) {
 
   const pgn::SetUpResult setUp = pgn::setUpPosition(position);
   ASSERT_TRUE(setUp.accepted) << setUp.message;
-  EXPECT_EQ(setUp.exact, row.exact) << setUp.message;
-  EXPECT_EQ(setUp.message, row.message);
-  // What the engine plays is the position asked for exactly when it says so.
-  if (row.exact)
-    EXPECT_EQ(setUp.played, position);
-  else
-    EXPECT_NE(setUp.played, position);
-  EXPECT_EQ(setUp.played.board, position.board);
-  // The engine's fifty-move and repetition counts start at the position.
-  EXPECT_EQ(setUp.countedPreparatoryPlies, 0);
+  EXPECT_EQ(setUp.message, "");
   EXPECT_EQ(EngineBoard(), position.board);
   EXPECT_EQ(GetPlayer(), position.side);
 
@@ -113,50 +104,43 @@ TEST_P(FenSetUp, GivesTheEngineTheFensChoices) {
 }
 
 const SetUpRow SetUpRows[] = {
-    {"OnlyMoveIsEnPassant", "8/1Q6/8/2k5/3Pp3/2K3B1/8/8 b - d3 0 1", true, {"e4d3"}, {}},
-    {"NoRightsWhite",
-     "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1",
-     true,
+    {"OnlyMoveIsEnPassant", "8/1Q6/8/2k5/3Pp3/2K3B1/8/8 b - d3 0 1", {"e4d3"}, {}},
+    {"NoRightsWhite", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", {"a1b1"}, {"e1g1", "e1c1"}, "a1b1", {}, {"e8g8", "e8c8"}},
+    {"NoRightsBlack", "r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1", {"a8b8"}, {"e8g8", "e8c8"}},
+    {"AllRights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e1c1"}, {}, "h1h2", {"e8g8", "e8c8"}},
+    {"SomeRights", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 12 40", {"e1g1"}, {"e1c1"}, "a1b1", {"e8c8"}, {"e8g8"}},
+    // No piece of Black could have lost a tempo here: no short history reaches it.
+    {"OnlyBlacksRights",
+     "r3k2r/p6p/8/8/8/8/P6P/R3K2R w kq - 0 1",
      {"a1b1"},
      {"e1g1", "e1c1"},
-     "",
      "a1b1",
-     {},
      {"e8g8", "e8c8"}},
-    {"NoRightsBlack", "r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1", true, {"a8b8"}, {"e8g8", "e8c8"}},
-    {"AllRights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, {"e1g1", "e1c1"}, {}, "", "h1h2", {"e8g8", "e8c8"}},
-    {"SomeRights", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 12 40", true, {"e1g1"}, {"e1c1"}, "", "a1b1", {"e8c8"}, {"e8g8"}},
+    {"OneRightOfFour",
+     "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b q - 0 1",
+     {"e8c8"},
+     {"e8g8"},
+     "e8c8",
+     {},
+     {"e1g1", "e1c1"}},
     {"RightsAndEnPassant",
      "r3k2r/8/8/8/1pP5/8/8/R3K2R b Qk c3 0 1",
-     true,
      {"b4c3", "e8g8"},
      {"e8c8"},
-     "",
      "h8h7",
      {"e1c1"},
      {"e1g1"}},
-    {"EnPassantNobodyTakes", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", true, {"e7e5"}, {}},
-    {"EnPassantNotGiven", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", true, {"d4d3"}, {"d4e3"}},
-    // Black is in check: the last move uncovered it (the knight from d5), or
-    // gave two checks at once, and it comes after the rook's arrival on h1.
-    {"DiscoveredCheck",
-     "6k1/8/8/8/8/2N5/B7/1N2K2R b - - 0 1",
-     true,
-     {"g8g7"},
-     {"g8h8"},
-     "",
-     "g8g7",
-     {"h1h2"},
-     {"e1g1"}},
-    {"DoubleCheck", "6k1/4N3/8/8/8/8/B7/1N2K2R b - - 0 1", true, {"g8g7"}, {"g8h8"}, "", "g8g7", {"h1h2"}, {"e1g1"}},
+    {"EnPassantNobodyTakes", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", {"e7e5"}, {}},
+    {"EnPassantNotGiven", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", {"d4d3"}, {"d4e3"}},
+    // Pinned along the rank: taking would uncover the rook's check.
+    {"EnPassantPinned", "8/8/8/K2pP2r/8/8/8/6k1 w - d6 0 1", {"e5e6"}, {"e5d6"}},
+    {"EnPassantAnswersTheCheck", "8/8/8/2k5/3Pp3/8/8/3K4 b - d3 0 1", {"e4d3", "c5d4"}, {"e4e3"}},
+    // Black is in check: the last move uncovered it, or gave two checks at once.
+    {"DiscoveredCheck", "6k1/8/8/8/8/2N5/B7/1N2K2R b - - 0 1", {"g8g7"}, {"g8h8"}, "g8g7", {"h1h2"}, {"e1g1"}},
+    {"DoubleCheck", "6k1/4N3/8/8/8/8/B7/1N2K2R b - - 0 1", {"g8g7"}, {"g8h8"}, "g8g7", {"h1h2"}, {"e1g1"}},
     // Neither the king nor the rook can have just arrived: every square they
     // could have come from is taken.
-    {"KingsideRightCannotGo",
-     "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1",
-     false,
-     {},
-     {},
-     "The engine cannot set up this position exactly: White may still castle kingside."},
+    {"KingsideRightGoneWhereNoMoveTookIt", "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1", {"g1f3"}, {"e1g1"}},
 };
 INSTANTIATE_TEST_SUITE_P(Positions, FenSetUp, testing::ValuesIn(SetUpRows),
                          [](const auto &row) { return std::string(row.param.name); });
@@ -205,11 +189,17 @@ const BadRow BadRows[] = {
     {"CastlingTwice", "r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1", "Invalid FEN: castling letter 'K' given twice"},
     {"CastlingWithoutRook", "r3k2r/8/8/8/8/8/8/R3K3 w KQ - 0 1",
      "Invalid FEN: castling right 'K' needs the white king on e1 and a rook on h1"},
+    {"CastlingWithoutKing", "r3k2r/8/8/8/8/8/8/R2K3R w Q - 0 1",
+     "Invalid FEN: castling right 'Q' needs the white king on e1 and a rook on a1"},
+    {"BlackCastlingWithWhiteRook", "R3k2r/8/8/8/8/8/8/4K3 w q - 0 1",
+     "Invalid FEN: castling right 'q' needs the black king on e8 and a rook on a8"},
     {"EnPassantRank", "4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1",
      "Invalid FEN: the en-passant field 'e4' is not '-' or a square on rank 3 or 6"},
     {"EnPassantSide", "4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1",
      "Invalid FEN: the en-passant square e3 does not fit White to move (it must be on rank 6)"},
     {"EnPassantNoPawn", "4k3/8/8/8/8/8/8/4K3 b - e3 0 1",
+     "Invalid FEN: the en-passant square e3 needs a white pawn on e4 with e3 and e2 empty"},
+    {"EnPassantStartTaken", "4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1",
      "Invalid FEN: the en-passant square e3 needs a white pawn on e4 with e3 and e2 empty"},
     {"HalfmoveText", "4k3/8/8/8/8/8/8/4K3 w - - x 1",
      "Invalid FEN: the halfmove clock 'x' is not a number from 0 to 999999"},
@@ -230,8 +220,7 @@ TEST(FenRead, ShortFormsTakeTheDefaults) {
 TEST(FenSetUpEngine, InitialSetupStartsANewGameWithTheBook) {
   Play("e2e4");
   const pgn::SetUpResult setUp = pgn::setUpPosition(Parsed(std::string(pgn::InitialFen)));
-  EXPECT_TRUE(setUp.accepted && setUp.exact);
-  EXPECT_EQ(setUp.preparatoryPlies, 0);
+  EXPECT_TRUE(setUp.accepted);
   EXPECT_EQ(EngineBoard(), pgn::initialPosition().board);
   MoveRecord last{};
   GetLastMove(&last);
@@ -253,12 +242,26 @@ TEST(FenSetUpEngine, RefusedPositionKeepsTheGame) {
   EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
 }
 
-TEST(FenSetUpEngine, PreparationDoesNotCountAsRepetition) {
-  // The rights go by moves the engine remembers; the position must still
-  // count as seen once, so the third occurrence comes after eight plies.
+// A position handed over by hand is checked as a FEN would be, before the
+// engine hears of it.
+TEST(FenSetUpEngine, APositionTheBoardDoesNotAllowKeepsTheGame) {
+  Play("e2e4");
+  const pgn::Board before = EngineBoard();
+  pgn::Position position = Parsed("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
+  position.board[pgn::boardOffset(7, 0)] = QUILLON_EMPTY;
+  position.castling = pgn::WhiteShort;
+  const pgn::SetUpResult setUp = pgn::setUpPosition(position);
+  EXPECT_FALSE(setUp.accepted);
+  EXPECT_EQ(setUp.message, "Invalid FEN: castling right 'K' needs the white king on e1 and a rook on h1.");
+  EXPECT_EQ(EngineBoard(), before);
+  EXPECT_EQ(GetPlayer(), QUILLON_BLACK);
+}
+
+TEST(FenSetUpEngine, ASetUpPositionCountsOnceForRepetition) {
+  // The rights taken away are the set-up position's own; it counts as seen
+  // once, so the third occurrence comes after eight plies.
   const pgn::SetUpResult setUp = pgn::setUpPosition(Parsed("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"));
-  ASSERT_TRUE(setUp.exact);
-  EXPECT_GT(setUp.preparatoryPlies, 0);
+  ASSERT_TRUE(setUp.accepted);
   int32_t mateIn = 0;
   const char *const cycle[] = {"a1b1", "a8b8", "b1a1", "b8a8"};
   for (int round = 0; round < 2; ++round) {
@@ -269,6 +272,36 @@ TEST(FenSetUpEngine, PreparationDoesNotCountAsRepetition) {
     }
   }
   EXPECT_EQ(GetChessStatus(&mateIn), 7);
+}
+
+TEST(FenSetUpEngine, AnEnPassantChanceMakesTheSetUpPositionAnotherOne) {
+  // With d6 open to e5xd6 the first position differs from its returns: the
+  // third occurrence of the board comes four plies later than without it.
+  int32_t mateIn = 0;
+  const char *const cycle[] = {"e1d1", "e8d8", "d1e1", "d8e8"};
+  for (const char *fen : {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1"}) {
+    ASSERT_TRUE(pgn::setUpPosition(Parsed(fen)).accepted);
+    std::vector<uint8_t> statuses;
+    for (int round = 0; round < 3; ++round) {
+      for (const char *move : cycle) {
+        const MoveRecord record = Pattern(move);
+        ASSERT_EQ(SubmitMove(&record), QUILLON_OK) << move;
+      }
+      statuses.push_back(GetChessStatus(&mateIn));
+    }
+    const bool enPassant = std::string(fen).find("d6") != std::string::npos;
+    EXPECT_EQ(statuses, (enPassant ? std::vector<uint8_t>{0, 0, 7} : std::vector<uint8_t>{0, 7, 7})) << fen;
+  }
+}
+
+TEST(FenSetUpEngine, TheHalfmoveClockGoesOnInTheEngine) {
+  // 99 plies without progress before the position: one more is the fifty-move draw.
+  ASSERT_TRUE(pgn::setUpPosition(Parsed("4k3/8/8/8/8/8/8/R3K3 w Q - 99 80")).accepted);
+  int32_t mateIn = 0;
+  EXPECT_NE(GetChessStatus(&mateIn), 6);
+  const MoveRecord record = Pattern("a1a2");
+  ASSERT_EQ(SubmitMove(&record), QUILLON_OK);
+  EXPECT_EQ(GetChessStatus(&mateIn), 6);
 }
 
 TEST(FenPositionAfter, CountsAndRightsFollowTheMoves) {
@@ -291,12 +324,11 @@ TEST(FenPositionAfter, CountsAndRightsFollowTheMoves) {
 namespace {
 
 // Random games through the engine: after every ply the FEN written, set up
-// afresh, gives the engine exactly the moves the game itself allows.
+// afresh, gives the engine exactly the moves the game itself allows, and
+// reads back the rights and en-passant square the game left.
 TEST(FenRoundTrip, RandomGamesKeepTheEnginesChoices) {
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  int inexact = 0;
-  int plies = 0;
   for (int game = 0; game < 60; ++game) {
     NewGame();
     pgn::Position position = pgn::initialPosition();
@@ -317,20 +349,19 @@ TEST(FenRoundTrip, RandomGamesKeepTheEnginesChoices) {
       const std::string fen = pgn::writeFen(position);
 
       const pgn::SetUpResult setUp = pgn::setUpPosition(Parsed(fen));
-      ++plies;
-      inexact += !setUp.exact;
-      if (setUp.exact) {
-        EXPECT_EQ(LegalMoves(), legal) << fen;
-      }
+      ASSERT_TRUE(setUp.accepted) << fen << ": " << setUp.message;
+      EXPECT_EQ(LegalMoves(), legal) << fen;
       EXPECT_EQ(EngineBoard(), position.board) << fen;
+      EXPECT_EQ(GetCastlingRights(), position.castling) << fen;
+      uint8_t file = 0;
+      uint8_t rank = 0;
+      GetEnPassantSquare(&file, &rank);
+      EXPECT_EQ(file, position.enPassantFile) << fen;
       // Back to the game for the next move.
       NewGame();
       for (const MoveRecord &again : played) ASSERT_EQ(SubmitMove(&again), QUILLON_OK);
     }
   }
-  // Positions of real games are nearly always exact (a check given by a
-  // promotion or uncovered by a move, and then some rights lost, is not).
-  EXPECT_LE(inexact * 50, plies) << inexact << " of " << plies;
 }
 
 }  // namespace

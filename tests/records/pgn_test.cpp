@@ -163,9 +163,9 @@ const FaultRow FaultRows[] = {
      "The game's FEN tag cannot be read. Invalid FEN: the placement does not describe 8 ranks of 8 squares."},
     {"IllegalFenPosition", "[FEN \"4k3/8/8/8/8/8/8/4RK2 w - - 0 1\"]\n\n1. Re2 *", false, 0,
      "Illegal position: Black is in check with White to move."},
-    {"InexactFenThenIllegal", "[FEN \"4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1\"]\n\n1. Nf3 Kd7 2. O-O *", true, 2,
-     "The engine cannot set up this position exactly: White may still castle kingside. Move 2 of White (O-O) could "
-     "not be played: no legal move matches it. The game was read up to the move before it."},
+    {"CastlingTheFenDoesNotAllow", "[FEN \"4k3/8/8/8/8/8/3PPPPP/3QK1NR w - - 0 1\"]\n\n1. Nf3 Kd7 2. O-O *", true, 2,
+     "Move 2 of White (O-O) could not be played: no legal move matches it. The game was read up to the move before "
+     "it."},
 };
 INSTANTIATE_TEST_SUITE_P(Malformed, PgnFault, testing::ValuesIn(FaultRows),
                          [](const auto &row) { return std::string(row.param.name); });
@@ -340,7 +340,7 @@ TEST(PgnRoundTrip, GameFromASetUpPosition) {
   pgn::Position start;
   std::string error;
   ASSERT_TRUE(pgn::parseFen("r3k2r/pp3ppp/8/2pP4/8/5N2/PP3PPP/R3K2R w KQkq c6 0 15", start, error));
-  ASSERT_TRUE(pgn::setUpPosition(start).exact);
+  ASSERT_TRUE(pgn::setUpPosition(start).accepted);
   std::vector<MoveRecord> records;
   std::istringstream moves(
       "d5c6 e8g8 e1c1 a8c8 c1b1 c8c6 h1e1 f7f6 d1d2 h7h6 b2b3 a7a6 b1b2 h6h5 f3h4 c6c5 h4g6 f8f7 g6e7 g8h7 e7d5 "

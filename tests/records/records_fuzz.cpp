@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Pgn.h"
+#include "quillon_ext.h"
 
 namespace {
 
@@ -37,9 +38,14 @@ void ReadAsFen(std::string_view text) {
     Require(!setUp.message.empty());
     return;
   }
-  Require(setUp.exact == setUp.message.empty());
+  // Accepted means exactly the position: its board, side, rights and square.
+  Require(setUp.message.empty());
   Require(EngineBoard() == position.board && GetPlayer() == position.side);
-  Require(setUp.countedPreparatoryPlies <= setUp.preparatoryPlies);
+  Require(GetCastlingRights() == position.castling);
+  uint8_t file = 0;
+  uint8_t rank = 0;
+  GetEnPassantSquare(&file, &rank);
+  Require(file == position.enPassantFile);
 }
 
 pgn::Position Reached(const pgn::PgnLoad &load) {

@@ -105,6 +105,12 @@ send "perft 1"
 check "castling long only, from the field" '^e1c1: 1$' 10
 check "and no short castling" '^Nodes searched: 25$' 10
 [[ $seen == *"e1g1"* ]] && { echo "FAILED: castled short without the right"; failures=$((failures + 1)); }
+# No short history of moves reaches this one (no black piece can lose a tempo).
+send "position fen r3k2r/p6p/8/8/8/8/P6P/R3K2R w kq - 0 1"
+send "perft 1"
+check "rights no move could have taken, set all the same" '^Nodes searched: 14$' 10
+[[ $seen == *"info string"* || $seen == *"e1g1"* || $seen == *"e1c1"* ]] &&
+  { echo "FAILED: the position was not set up exactly"; failures=$((failures + 1)); }
 
 send "position startpos"
 send "perft 3"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "fen.h"
+#include "Fen.h"
 #include "quillon.h"
 
 namespace quillon::bench {
@@ -51,8 +51,11 @@ Result Run(int depth, const std::function<void(int, const std::string &, int32_t
   int index = 0;
   for (const char *text : Positions) {
     ++index;
-    fen::Position position;
-    if (!fen::Parse(text, position) || SetBoard(position.side, position.board) != QUILLON_OK) continue;
+    // The board and side alone, as the signature was first taken: every king
+    // and rook at home may castle.
+    pgn::Position position;
+    std::string error;
+    if (!pgn::parseFen(text, position, error) || SetBoard(position.side, position.board.data()) != QUILLON_OK) continue;
     SetMaxDepth(depth);
     uint8_t status = 0;
     Think(INT32_MAX, &status);
