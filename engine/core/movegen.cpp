@@ -12,23 +12,6 @@ int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
 
 namespace {
 
-bool IsSlider(uint8_t piece) { return piece == Queen || piece == Rook || piece == Bishop; }
-
-// True when the walk from `from` along `step` reaches `to` before any occupied square.
-bool RayIsClear(int from, int to, int step) {
-  int square = from + step;
-  while (square != to && Game.Cell(square).piece == Empty) square += step;
-  return square == to;
-}
-
-// Can `piece` standing on `from` reach `to` by its own geometry over the board as it stands?
-bool OfficerReaches(uint8_t piece, int from, int to) {
-  const AttackEntry &entry = Attack(to - from);
-  if ((entry.mask & PieceBits[piece]) == 0) return false;
-  if (!IsSlider(piece)) return true;
-  return RayIsClear(from, to, entry.step);
-}
-
 void AppendIfEmpty(int to) {
   if (OnBoard(to) && Game.Cell(to).piece == Empty) {
     Game.CurrentMove.to = static_cast<uint8_t>(to);
@@ -71,25 +54,6 @@ void BuildAttackTables() {
     AttackMaskBytes[d & 0xFF] = static_cast<uint8_t>(Attack(d).mask);
     AttackStepBytes[d & 0xFF] = static_cast<uint8_t>(Attack(d).step);
   }
-}
-
-bool PieceAttacks(uint8_t piece, uint8_t colour, int from, int to) {
-  if (piece == Pawn) return std::abs(to - from - PawnStep[colour]) == 1;
-  return OfficerReaches(piece, from, to);
-}
-
-bool IsSquareAttacked(uint8_t colour, int square) {
-  const int pawnFrom = square - PawnStep[colour] - 1;
-  for (const int from : {pawnFrom, pawnFrom + 2}) {
-    if (!OnBoard(from)) continue;
-    const BoardCell &cell = Game.Cell(from);
-    if (cell.piece == Pawn && cell.colour == colour) return true;
-  }
-  for (int i = LastIndex(Game.LastOfficer[colour]); i >= 0; --i) {
-    const PieceEntry &entry = Game.PieceList[colour][i];
-    if (entry.piece != Empty && OfficerReaches(entry.piece, entry.square, square)) return true;
-  }
-  return false;
 }
 
 bool IsUnmoved(int square, uint8_t piece, uint8_t colour) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "state.h"
 
@@ -42,8 +44,74 @@ inline constexpr uint8_t CastlingSquareBit(int square) {
 }
 
 void BuildAttackTables();
-bool PieceAttacks(uint8_t piece, uint8_t colour, int from, int to);
-bool IsSquareAttacked(uint8_t colour, int square);
+
+// The attack tests run a hundred times a node, so they live here to be
+// inlined into the generators and the search.
+inline bool IsSlider(uint8_t piece) { return piece == Queen || piece == Rook || piece == Bishop; }
+
+// True when the walk from `from` along `step` reaches `to` before any occupied square.
+inline bool RayIsClear(int from, int to, int step) {
+  int square = from + step;
+  while (square != to && Game.Cell(square).piece == Empty) square += step;
+  return square == to;
+}
+
+// Can `piece` standing on `from` reach `to` by its own geometry over the board
+// as it stands? Differences lie within -119..119, so their low byte tells them
+// apart, and the byte tables keep the test to one small load.
+inline bool OfficerReaches(uint8_t piece, int from, int to) {
+  const int difference = (to - from) & 0xFF;
+  if ((AttackMaskBytes[difference] & PieceBits[piece]) == 0) return false;
+  if (!IsSlider(piece)) return true;
+  return RayIsClear(from, to, static_cast<int8_t>(AttackStepBytes[difference]));
+}
+
+inline bool PieceAttacks(uint8_t piece, uint8_t colour, int from, int to) {
+  if (piece == Pawn) return std::abs(to - from - PawnStep[colour]) == 1;
+  return OfficerReaches(piece, from, to);
+}
+
+// A captured entry (piece 0) has no bit in any mask, so it needs no test of its own.
+inline bool IsSquareAttacked(uint8_t colour, int square) {
+  const int pawnFrom = square - PawnStep[colour] - 1;
+  for (const int from : {pawnFrom, pawnFrom + 2}) {
+    if (!OnBoard(from)) continue;
+    const BoardCell &cell = Game.Cell(from);
+    if (cell.piece == Pawn && cell.colour == colour) return true;
+  }
+  for (int i = LastIndex(Game.LastOfficer[colour]); i >= 0; --i) {
+    const PieceEntry &entry = Game.PieceList[colour][i];
+    if (OfficerReaches(entry.piece, entry.square, square)) return true;
+  }
+  return false;
+}
+
+// IsSquareAttacked on the board as a move of the other side would leave it:
+// `vacated` empty, and on `occupied` one of that side's pieces in place of
+// whatever stood there. The board itself is left alone, which spares the
+// legality tests making and taking back every move they ask about.
+inline bool IsSquareAttackedAfter(uint8_t colour, int square, int vacated, int occupied) {
+  const int pawnFrom = square - PawnStep[colour] - 1;
+  for (const int from : {pawnFrom, pawnFrom + 2}) {
+    if (!OnBoard(from) || from == occupied) continue;
+    const BoardCell &cell = Game.Cell(from);
+    if (cell.piece == Pawn && cell.colour == colour) return true;
+  }
+  for (int i = LastIndex(Game.LastOfficer[colour]); i >= 0; --i) {
+    const PieceEntry &entry = Game.PieceList[colour][i];
+    const int from = entry.square;
+    if (from == occupied) continue;  // taken by the move
+    const int difference = (square - from) & 0xFF;
+    if ((AttackMaskBytes[difference] & PieceBits[entry.piece]) == 0) continue;
+    if (!IsSlider(entry.piece)) return true;
+    const int step = static_cast<int8_t>(AttackStepBytes[difference]);
+    int on = from + step;
+    while (on != square && on != occupied && (on == vacated || Game.Cell(on).piece == Empty)) on += step;
+    if (on == square) return true;
+  }
+  return false;
+}
+
 bool IsUnmoved(int square, uint8_t piece, uint8_t colour);
 uint8_t CastlingRights(uint8_t colour);  // set of CastlingSide bits
 bool IsPseudoLegal(const MoveWord &move);

@@ -47,16 +47,11 @@ bool HoldsPawnOf(int square, uint8_t colour) {
 }
 
 // Would the move leave the mover's king attacked? King moves and en passant
-// are played out; everything else only needs the pin test along one ray.
+// get the full test; everything else only needs the pin test along one ray.
 bool IsLegal(const MoveWord &move) {
   const uint8_t side = Game.SideToMove;
   const int king = Game.PieceList[side][0].square;
-  if (move.kind == King || move.kind == KindEnPassant) {
-    MakeMove(move);
-    const bool attacked = IsSquareAttacked(Game.Opponent, Game.PieceList[side][0].square);
-    UnmakeMove(move);
-    return !attacked;
-  }
+  if (move.kind == King || move.kind == KindEnPassant) return !LeavesKingInCheck(move);
   const AttackEntry &ray = Attack(move.from - king);
   if (ray.step == 0 || Attack(move.to - king).step == ray.step) return true;
   int square = king + ray.step;

@@ -241,10 +241,7 @@ bool TryEvasions() {
     const BoardCell &cell = Game.Cell(to);
     if (cell.piece != Empty && cell.colour == side) continue;
     const MoveWord move{static_cast<uint8_t>(to), static_cast<uint8_t>(king), King, cell.piece};
-    MakeMove(move);
-    const bool attacked = IsSquareAttacked(Game.Opponent, to);
-    UnmakeMove(move);
-    if (!attacked) {
+    if (!LeavesKingInCheck(move)) {
       safe[d] = true;
       ++count;
     }
