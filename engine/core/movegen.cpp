@@ -56,6 +56,44 @@ void BuildAttackTables() {
   }
 }
 
+void AttackedSquares::Build() {
+  std::memset(Reached, 0, sizeof Reached);
+  const auto mark = [this](int square) {
+    if (OnBoard(square)) Reached[square] = 1;
+  };
+  // A slider reaches every square up to and with the first one occupied.
+  const auto ray = [this](int from, int step) {
+    for (int square = from + step; OnBoard(square); square += step) {
+      Reached[square] = 1;
+      if (Game.Cell(square).piece != Empty) break;
+    }
+  };
+  for (int i = LastIndex(Game.LastOfficer[Colour]); i >= 0; --i) {
+    const PieceEntry &entry = Game.PieceList[Colour][i];
+    const int from = entry.square;
+    switch (entry.piece) {
+      case King:
+        for (const int step : Directions) mark(from + step);
+        break;
+      case Knight:
+        for (const int step : KnightOffsets) mark(from + step);
+        break;
+      case Queen:
+        for (const int step : Directions) ray(from, step);
+        break;
+      case Rook:
+        for (int d = 0; d < 4; ++d) ray(from, Directions[d]);
+        break;
+      case Bishop:
+        for (int d = 4; d < 8; ++d) ray(from, Directions[d]);
+        break;
+      default:  // taken, or a pawn that promoted in the search and came back
+        break;
+    }
+  }
+  Built = true;
+}
+
 bool IsUnmoved(int square, uint8_t piece, uint8_t colour) {
   const BoardCell &cell = Game.Cell(square);
   if (cell.piece != piece || cell.colour != colour) return false;
@@ -220,10 +258,18 @@ void GenerateMoves() {
   Game.MoveCount = 0;
   Game.MoveIndex = 0;
 
-  // 1. Captures, grouped by victim; the king is never a victim.
+  // 1. Captures, grouped by victim; the king is never a victim. A victim no
+  // piece attacks adds nothing, though its square is still the candidate's.
+  AttackedSquares attacked(side);
   for (int i = 1; i <= LastIndex(Game.LastPiece[enemy]); ++i) {
     const PieceEntry &entry = Game.PieceList[enemy][i];
-    if (entry.piece != Empty) GenerateCapturesOn(entry.square);
+    if (entry.piece == Empty) continue;
+    if (attacked.Covers(entry.square)) {
+      GenerateCapturesOn(entry.square);
+    } else {
+      Game.CurrentMove.to = entry.square;
+      Game.CurrentMove.captured = Game.Cell(entry.square).piece;
+    }
   }
 
   // 2. Castling, short first.

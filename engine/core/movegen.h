@@ -86,6 +86,33 @@ inline bool IsSquareAttacked(uint8_t colour, int square) {
   return false;
 }
 
+// The squares a colour attacks, for loops that ask about many squares of one
+// board. Its officers' reach is walked out at the first question: each marks
+// exactly the squares OfficerReaches grants it, and pawns are looked up as
+// IsSquareAttacked looks them up, so Covers answers as IsSquareAttacked does
+// while the board is as it was at the first question.
+struct AttackedSquares {
+  explicit AttackedSquares(uint8_t colour) : Colour(colour) {}
+
+  bool Covers(int square) {
+    const int pawnFrom = square - PawnStep[Colour] - 1;
+    for (const int from : {pawnFrom, pawnFrom + 2}) {
+      if (!OnBoard(from)) continue;
+      const BoardCell &cell = Game.Cell(from);
+      if (cell.piece == Pawn && cell.colour == Colour) return true;
+    }
+    if (!Built) Build();
+    return Reached[square & 0x7F] != 0;
+  }
+
+  uint8_t Colour;
+  bool Built = false;
+  uint8_t Reached[128];
+
+ private:
+  void Build();
+};
+
 // IsSquareAttacked on the board as a move of the other side would leave it:
 // `vacated` empty, and on `occupied` one of that side's pieces in place of
 // whatever stood there. The board itself is left alone, which spares the
