@@ -12,17 +12,33 @@ int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
 
 namespace {
 
-void AppendIfEmpty(int to) {
-  if (OnBoard(to) && Game.Cell(to).piece == Empty) {
-    Game.CurrentMove.to = static_cast<uint8_t>(to);
-    AddMove();
+// Generation builds each move in a local word and appends it from there:
+// writing one byte of CurrentMove and at once reading all four back for the
+// list would stall the processor on every move. CurrentMove still ends up as
+// the step-by-step edits would have left it.
+void Append(const MoveWord &move) {
+  if (Game.MoveCount >= MoveListSize) return;  // cannot happen with at most 16 pieces a side
+  Game.MoveList[++Game.MoveCount] = move;
+}
+
+void AppendPromotions(MoveWord &move) {
+  for (const uint8_t kind : {KindPromoteQueen, KindPromoteRook, KindPromoteBishop, KindPromoteKnight}) {
+    move.kind = kind;
+    Append(move);
   }
 }
 
-void AppendRay(int from, int step) {
+void AppendIfEmpty(MoveWord &move, int to) {
+  if (OnBoard(to) && Game.Cell(to).piece == Empty) {
+    move.to = static_cast<uint8_t>(to);
+    Append(move);
+  }
+}
+
+void AppendRay(MoveWord &move, int from, int step) {
   for (int to = from + step; OnBoard(to) && Game.Cell(to).piece == Empty; to += step) {
-    Game.CurrentMove.to = static_cast<uint8_t>(to);
-    AddMove();
+    move.to = static_cast<uint8_t>(to);
+    Append(move);
   }
 }
 
@@ -166,21 +182,17 @@ bool IsPseudoLegal(const MoveWord &move) {
   return OfficerReaches(piece, from, to);
 }
 
-void AddMove() {
-  if (Game.MoveCount >= MoveListSize) return;  // cannot happen with at most 16 pieces a side
-  Game.MoveList[++Game.MoveCount] = Game.CurrentMove;
-}
+void AddMove() { Append(Game.CurrentMove); }
 
 void AddPromotions() {
-  for (const uint8_t kind : {KindPromoteQueen, KindPromoteRook, KindPromoteBishop, KindPromoteKnight}) {
-    Game.CurrentMove.kind = kind;
-    AddMove();
-  }
+  MoveWord move = Game.CurrentMove;
+  AppendPromotions(move);
+  Game.CurrentMove = move;
 }
 
 void GenerateCapturesOn(int target) {
   const uint8_t side = Game.SideToMove;
-  MoveWord &move = Game.CurrentMove;
+  MoveWord move = Game.CurrentMove;
   move.to = static_cast<uint8_t>(target);
   move.captured = Game.Cell(target).piece;
 
@@ -192,9 +204,9 @@ void GenerateCapturesOn(int target) {
     move.from = static_cast<uint8_t>(from);
     move.kind = Pawn;
     if (target < 8 || target >= 112)
-      AddPromotions();
+      AppendPromotions(move);
     else
-      AddMove();
+      Append(move);
   }
 
   for (int i = LastIndex(Game.LastOfficer[side]); i >= 0; --i) {
@@ -203,32 +215,33 @@ void GenerateCapturesOn(int target) {
     if (!PieceAttacks(entry.piece, side, entry.square, target)) continue;
     move.from = entry.square;
     move.kind = entry.piece;
-    AddMove();
+    Append(move);
   }
+  Game.CurrentMove = move;
 }
 
 void GenerateQuietMoves(int from) {
   const uint8_t piece = Game.Cell(from).piece;
-  MoveWord &move = Game.CurrentMove;
+  MoveWord move = Game.CurrentMove;
   move.from = static_cast<uint8_t>(from);
   move.kind = piece;
   move.captured = Empty;
 
   switch (piece) {
     case King:
-      for (int i = 7; i >= 0; --i) AppendIfEmpty(from + Directions[i]);
+      for (int i = 7; i >= 0; --i) AppendIfEmpty(move, from + Directions[i]);
       break;
     case Knight:
-      for (int i = 7; i >= 0; --i) AppendIfEmpty(from + KnightOffsets[i]);
+      for (int i = 7; i >= 0; --i) AppendIfEmpty(move, from + KnightOffsets[i]);
       break;
     case Queen:
-      for (int i = 7; i >= 0; --i) AppendRay(from, Directions[i]);
+      for (int i = 7; i >= 0; --i) AppendRay(move, from, Directions[i]);
       break;
     case Rook:
-      for (int i = 3; i >= 0; --i) AppendRay(from, Directions[i]);
+      for (int i = 3; i >= 0; --i) AppendRay(move, from, Directions[i]);
       break;
     case Bishop:
-      for (int i = 7; i >= 4; --i) AppendRay(from, Directions[i]);
+      for (int i = 7; i >= 4; --i) AppendRay(move, from, Directions[i]);
       break;
     case Pawn: {
       const int step = PawnStep[Game.Cell(from).colour];
@@ -236,20 +249,21 @@ void GenerateQuietMoves(int from) {
       if (!OnBoard(to) || Game.Cell(to).piece != Empty) break;
       move.to = static_cast<uint8_t>(to);
       if (to < 8 || to >= 112) {
-        AddPromotions();
+        AppendPromotions(move);
         break;
       }
-      AddMove();
+      Append(move);
       const int twoSteps = to + step;
       if ((from < 24 || from >= 96) && OnBoard(twoSteps) && Game.Cell(twoSteps).piece == Empty) {
         move.to = static_cast<uint8_t>(twoSteps);
-        AddMove();
+        Append(move);
       }
       break;
     }
     default:
       break;
   }
+  Game.CurrentMove = move;
 }
 
 void GenerateMoves() {
@@ -267,8 +281,10 @@ void GenerateMoves() {
     if (attacked.Covers(entry.square)) {
       GenerateCapturesOn(entry.square);
     } else {
-      Game.CurrentMove.to = entry.square;
-      Game.CurrentMove.captured = Game.Cell(entry.square).piece;
+      MoveWord move = Game.CurrentMove;
+      move.to = entry.square;
+      move.captured = Game.Cell(entry.square).piece;
+      Game.CurrentMove = move;
     }
   }
 
@@ -291,7 +307,7 @@ void GenerateMoves() {
   // 4. En passant, straight after a double step.
   const MoveWord &last = Game.History(Game.Ply - 1);
   if (IsDoubleStep(last)) {
-    MoveWord &move = Game.CurrentMove;
+    MoveWord move = Game.CurrentMove;
     move.kind = KindEnPassant;
     move.captured = Empty;
     move.to = static_cast<uint8_t>((last.from + last.to) / 2);
@@ -300,8 +316,9 @@ void GenerateMoves() {
       const BoardCell &cell = Game.Cell(from);
       if (cell.piece != Pawn || cell.colour != side) continue;
       move.from = static_cast<uint8_t>(from);
-      AddMove();
+      Append(move);
     }
+    Game.CurrentMove = move;
   }
 }
 

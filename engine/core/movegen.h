@@ -71,14 +71,18 @@ inline bool PieceAttacks(uint8_t piece, uint8_t colour, int from, int to) {
   return OfficerReaches(piece, from, to);
 }
 
-// A captured entry (piece 0) has no bit in any mask, so it needs no test of its own.
-inline bool IsSquareAttacked(uint8_t colour, int square) {
+inline bool PawnAttacks(uint8_t colour, int square) {
   const int pawnFrom = square - PawnStep[colour] - 1;
   for (const int from : {pawnFrom, pawnFrom + 2}) {
     if (!OnBoard(from)) continue;
     const BoardCell &cell = Game.Cell(from);
     if (cell.piece == Pawn && cell.colour == colour) return true;
   }
+  return false;
+}
+
+// A captured entry (piece 0) has no bit in any mask, so it needs no test of its own.
+inline bool OfficerAttacks(uint8_t colour, int square) {
   for (int i = LastIndex(Game.LastOfficer[colour]); i >= 0; --i) {
     const PieceEntry &entry = Game.PieceList[colour][i];
     if (OfficerReaches(entry.piece, entry.square, square)) return true;
@@ -86,21 +90,20 @@ inline bool IsSquareAttacked(uint8_t colour, int square) {
   return false;
 }
 
+inline bool IsSquareAttacked(uint8_t colour, int square) {
+  return PawnAttacks(colour, square) || OfficerAttacks(colour, square);
+}
+
 // The squares a colour attacks, for loops that ask about many squares of one
-// board. Its officers' reach is walked out at the first question: each marks
-// exactly the squares OfficerReaches grants it, and pawns are looked up as
-// IsSquareAttacked looks them up, so Covers answers as IsSquareAttacked does
-// while the board is as it was at the first question.
+// board. Its officers' reach is walked out once, at the first question: each
+// marks exactly the squares OfficerReaches grants it, and pawns are looked up
+// as IsSquareAttacked looks them up, so Covers answers as IsSquareAttacked
+// does while the board is as it was at the first question.
 struct AttackedSquares {
   explicit AttackedSquares(uint8_t colour) : Colour(colour) {}
 
   bool Covers(int square) {
-    const int pawnFrom = square - PawnStep[Colour] - 1;
-    for (const int from : {pawnFrom, pawnFrom + 2}) {
-      if (!OnBoard(from)) continue;
-      const BoardCell &cell = Game.Cell(from);
-      if (cell.piece == Pawn && cell.colour == Colour) return true;
-    }
+    if (PawnAttacks(Colour, square)) return true;
     if (!Built) Build();
     return Reached[square & 0x7F] != 0;
   }
