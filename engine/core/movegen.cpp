@@ -9,6 +9,7 @@ AttackEntry AttackTable[2 * AttackSpan + 1];
 uint8_t AttackMaskBytes[256];
 uint8_t AttackStepBytes[256];
 int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
+uint64_t ReachOnEmptyBoard[7][128][2];
 
 namespace {
 
@@ -70,6 +71,14 @@ void BuildAttackTables() {
     AttackMaskBytes[d & 0xFF] = static_cast<uint8_t>(Attack(d).mask);
     AttackStepBytes[d & 0xFF] = static_cast<uint8_t>(Attack(d).step);
   }
+
+  // Pawns and captured entries (piece 0) reach nothing here.
+  std::memset(ReachOnEmptyBoard, 0, sizeof ReachOnEmptyBoard);
+  for (int piece = King; piece <= Knight; ++piece)
+    for (int from = 0; from < 128; ++from)
+      for (int to = 0; to < 128; ++to)
+        if (OnBoard(from) && OnBoard(to) && (AttackMaskBytes[(to - from) & 0xFF] & PieceBits[piece]))
+          ReachOnEmptyBoard[piece][from][to >> 6] |= uint64_t{1} << (to & 63);
 }
 
 void AttackedSquares::Build() {

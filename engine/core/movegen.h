@@ -28,6 +28,9 @@ inline constexpr int KnightPairSpan = 66;
 extern AttackEntry AttackTable[2 * AttackSpan + 1];
 extern uint8_t AttackMaskBytes[256];
 extern uint8_t AttackStepBytes[256];
+// Per piece code and square: the squares the piece would reach on an empty
+// board, one bit each (square 0..127 as bit square % 64 of word square / 64).
+extern uint64_t ReachOnEmptyBoard[7][128][2];
 extern int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
 
 inline const AttackEntry &Attack(int difference) { return AttackTable[difference + AttackSpan]; }
@@ -114,6 +117,41 @@ struct AttackedSquares {
 
  private:
   void Build();
+};
+
+// The same answers for loops that ask about only a few squares, where walking
+// out every ray costs more than it saves. The officers' reach on an empty
+// board is gathered at the first question instead: a square none of them
+// could reach even then is not attacked by them, one a king or knight reaches
+// is, and only a square on a slider's line needs the full test.
+struct SquaresInReach {
+  explicit SquaresInReach(uint8_t colour) : Colour(colour) {}
+
+  bool Covers(int square) {
+    if (PawnAttacks(Colour, square)) return true;
+    if (!Built) Build();
+    const int word = (square >> 6) & 1;
+    const uint64_t bit = uint64_t{1} << (square & 63);
+    if (Steps[word] & bit) return true;
+    if ((Lines[word] & bit) == 0) return false;
+    return OfficerAttacks(Colour, square);
+  }
+
+  void Build() {
+    for (int i = LastIndex(Game.LastOfficer[Colour]); i >= 0; --i) {
+      const PieceEntry &entry = Game.PieceList[Colour][i];
+      const uint64_t *reach = ReachOnEmptyBoard[entry.piece][entry.square & 0x7F];
+      uint64_t *into = entry.piece == King || entry.piece == Knight ? Steps : Lines;
+      into[0] |= reach[0];
+      into[1] |= reach[1];
+    }
+    Built = true;
+  }
+
+  uint8_t Colour;
+  bool Built = false;
+  uint64_t Steps[2] = {0, 0};  // the king's and knights' squares
+  uint64_t Lines[2] = {0, 0};  // the sliders' lines
 };
 
 // IsSquareAttacked on the board as a move of the other side would leave it:

@@ -98,7 +98,7 @@ void QuiescenceNode(NodeRecord &node, int p, const MoveWord &previous) {
   // 5. Victims worth taking, or standing on a line with their own king.
   const uint8_t enemy = Game.Opponent;
   const int enemyKing = Game.PieceList[enemy][0].square;
-  AttackedSquares attacked(Game.SideToMove);  // each capture below is taken back before the next question
+  SquaresInReach attacked(Game.SideToMove);  // each capture below is taken back before the next question
   for (int i = 1; i <= LastIndex(Game.LastPiece[enemy]); ++i) {
     const PieceEntry &entry = Game.PieceList[enemy][i];
     if (entry.piece == Empty) continue;
@@ -184,7 +184,7 @@ void FullNode(NodeRecord &node, int p, const MoveWord &previous) {
     // 7. Other captures, most valuable victims first.
     node.Phase = PhaseMain;
     const uint8_t enemy = Game.Opponent;
-    AttackedSquares attacked(Game.SideToMove);
+    SquaresInReach attacked(Game.SideToMove);
     for (int i = 1; i <= LastIndex(Game.LastPiece[enemy]); ++i) {
       const PieceEntry &entry = Game.PieceList[enemy][i];
       if (entry.piece == Empty || entry.square == previous.to) continue;
