@@ -9,7 +9,7 @@ AttackEntry AttackTable[2 * AttackSpan + 1];
 uint8_t AttackMaskBytes[256];
 uint8_t AttackStepBytes[256];
 int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
-uint64_t ReachOnEmptyBoard[7][128][2];
+uint64_t ReachOnEmptyBoard[7][128][4];
 
 namespace {
 
@@ -78,7 +78,8 @@ void BuildAttackTables() {
     for (int from = 0; from < 128; ++from)
       for (int to = 0; to < 128; ++to)
         if (OnBoard(from) && OnBoard(to) && (AttackMaskBytes[(to - from) & 0xFF] & PieceBits[piece]))
-          ReachOnEmptyBoard[piece][from][to >> 6] |= uint64_t{1} << (to & 63);
+          ReachOnEmptyBoard[piece][from][(IsSlider(static_cast<uint8_t>(piece)) ? 2 : 0) + (to >> 6)] |= uint64_t{1}
+                                                                                                         << (to & 63);
 }
 
 void AttackedSquares::Build() {

@@ -29,8 +29,9 @@ extern AttackEntry AttackTable[2 * AttackSpan + 1];
 extern uint8_t AttackMaskBytes[256];
 extern uint8_t AttackStepBytes[256];
 // Per piece code and square: the squares the piece would reach on an empty
-// board, one bit each (square 0..127 as bit square % 64 of word square / 64).
-extern uint64_t ReachOnEmptyBoard[7][128][2];
+// board, one bit each (square 0..127 as bit square % 64 of word square / 64),
+// in words 0-1 for a king or knight and in words 2-3 for a slider.
+extern uint64_t ReachOnEmptyBoard[7][128][4];
 extern int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
 
 inline const AttackEntry &Attack(int difference) { return AttackTable[difference + AttackSpan]; }
@@ -138,20 +139,27 @@ struct SquaresInReach {
   }
 
   void Build() {
+    uint64_t steps[2] = {0, 0};
+    uint64_t lines[2] = {0, 0};
     for (int i = LastIndex(Game.LastOfficer[Colour]); i >= 0; --i) {
       const PieceEntry &entry = Game.PieceList[Colour][i];
       const uint64_t *reach = ReachOnEmptyBoard[entry.piece][entry.square & 0x7F];
-      uint64_t *into = entry.piece == King || entry.piece == Knight ? Steps : Lines;
-      into[0] |= reach[0];
-      into[1] |= reach[1];
+      steps[0] |= reach[0];
+      steps[1] |= reach[1];
+      lines[0] |= reach[2];
+      lines[1] |= reach[3];
     }
+    Steps[0] = steps[0];
+    Steps[1] = steps[1];
+    Lines[0] = lines[0];
+    Lines[1] = lines[1];
     Built = true;
   }
 
   uint8_t Colour;
   bool Built = false;
-  uint64_t Steps[2] = {0, 0};  // the king's and knights' squares
-  uint64_t Lines[2] = {0, 0};  // the sliders' lines
+  uint64_t Steps[2];  // the king's and knights' squares
+  uint64_t Lines[2];  // the sliders' lines
 };
 
 // IsSquareAttacked on the board as a move of the other side would leave it:
