@@ -219,10 +219,11 @@ void GenerateCapturesOn(int target) {
       Append(move);
   }
 
+  // Taken entries and pawns in the officers' part of the list have no bit in
+  // any attack mask, so the one test passes them by.
   for (int i = LastIndex(Game.LastOfficer[side]); i >= 0; --i) {
     const PieceEntry &entry = Game.PieceList[side][i];
-    if (entry.piece == Empty || entry.piece == Pawn) continue;
-    if (!PieceAttacks(entry.piece, side, entry.square, target)) continue;
+    if (!OfficerReaches(entry.piece, entry.square, target)) continue;
     move.from = entry.square;
     move.kind = entry.piece;
     Append(move);

@@ -124,7 +124,7 @@ struct AttackedSquares {
 // out every ray costs more than it saves. The officers' reach on an empty
 // board is gathered at the first question instead: a square none of them
 // could reach even then is not attacked by them, one a king or knight reaches
-// is, and only a square on a slider's line needs the full test.
+// is, and only a square on a slider's line needs the sliders' own test.
 struct SquaresInReach {
   explicit SquaresInReach(uint8_t colour) : Colour(colour) {}
 
@@ -135,7 +135,9 @@ struct SquaresInReach {
     const uint64_t bit = uint64_t{1} << (square & 63);
     if (Steps[word] & bit) return true;
     if ((Lines[word] & bit) == 0) return false;
-    return OfficerAttacks(Colour, square);
+    for (int k = 0; k < SliderCount; ++k)
+      if (OfficerReaches(Sliders[k].piece, Sliders[k].square, square)) return true;
+    return false;
   }
 
   void Build() {
@@ -148,6 +150,8 @@ struct SquaresInReach {
       steps[1] |= reach[1];
       lines[0] |= reach[2];
       lines[1] |= reach[3];
+      Sliders[SliderCount] = entry;
+      SliderCount += IsSlider(entry.piece);
     }
     Steps[0] = steps[0];
     Steps[1] = steps[1];
@@ -160,6 +164,8 @@ struct SquaresInReach {
   bool Built = false;
   uint64_t Steps[2];  // the king's and knights' squares
   uint64_t Lines[2];  // the sliders' lines
+  PieceEntry Sliders[16];
+  int SliderCount = 0;
 };
 
 // IsSquareAttacked on the board as a move of the other side would leave it:
