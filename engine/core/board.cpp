@@ -1,7 +1,6 @@
 #include "board.h"
 
 #include <cstring>
-#include <utility>
 
 #include "history.h"
 #include "movegen.h"
@@ -39,32 +38,6 @@ bool IsHoldableBoard(uint8_t side, const uint8_t *board) {
 }
 
 }  // namespace
-
-void PutPiece(uint8_t piece, uint8_t colour, int square) {
-  BoardCell &cell = Game.Cell(square);
-  cell.piece = piece;
-  cell.colour = colour;
-  Game.PieceList[colour][cell.index] = {static_cast<uint8_t>(square), piece};
-}
-
-void RemovePiece(int square) {
-  BoardCell &cell = Game.Cell(square);
-  cell.piece = Empty;
-  Game.PieceList[cell.colour][cell.index].piece = Empty;
-}
-
-void SwapCells(int a, int b) {
-  std::swap(Game.Cell(a), Game.Cell(b));
-  const BoardCell &cell = Game.Cell(a);
-  Game.PieceList[cell.colour][cell.index].square = static_cast<uint8_t>(a);
-}
-
-void PromotePiece(uint8_t piece, int square) {
-  BoardCell &cell = Game.Cell(square);
-  cell.piece = piece;
-  Game.PieceList[cell.colour][cell.index].piece = piece;
-  if (cell.index > LastIndex(Game.LastOfficer[cell.colour])) Game.LastOfficer[cell.colour] = cell.index;
-}
 
 void SetupInitialPosition() {
   std::memset(Game.BoardCells, 0, sizeof Game.BoardCells);

@@ -9,37 +9,37 @@ AttackEntry AttackTable[2 * AttackSpan + 1];
 uint8_t AttackMaskBytes[256];
 uint8_t AttackStepBytes[256];
 int32_t KnightPairTable[2 * KnightPairSpan + 1][2];
+uint64_t ReachOnEmptyBoard[7][128][4];
 
 namespace {
 
-bool IsSlider(uint8_t piece) { return piece == Queen || piece == Rook || piece == Bishop; }
-
-// True when the walk from `from` along `step` reaches `to` before any occupied square.
-bool RayIsClear(int from, int to, int step) {
-  int square = from + step;
-  while (square != to && Game.Cell(square).piece == Empty) square += step;
-  return square == to;
+// Generation builds each move in a local word and appends it from there:
+// writing one byte of CurrentMove and at once reading all four back for the
+// list would stall the processor on every move. CurrentMove still ends up as
+// the step-by-step edits would have left it.
+void Append(const MoveWord &move) {
+  if (Game.MoveCount >= MoveListSize) return;  // cannot happen with at most 16 pieces a side
+  Game.MoveList[++Game.MoveCount] = move;
 }
 
-// Can `piece` standing on `from` reach `to` by its own geometry over the board as it stands?
-bool OfficerReaches(uint8_t piece, int from, int to) {
-  const AttackEntry &entry = Attack(to - from);
-  if ((entry.mask & PieceBits[piece]) == 0) return false;
-  if (!IsSlider(piece)) return true;
-  return RayIsClear(from, to, entry.step);
-}
-
-void AppendIfEmpty(int to) {
-  if (OnBoard(to) && Game.Cell(to).piece == Empty) {
-    Game.CurrentMove.to = static_cast<uint8_t>(to);
-    AddMove();
+void AppendPromotions(MoveWord &move) {
+  for (const uint8_t kind : {KindPromoteQueen, KindPromoteRook, KindPromoteBishop, KindPromoteKnight}) {
+    move.kind = kind;
+    Append(move);
   }
 }
 
-void AppendRay(int from, int step) {
+void AppendIfEmpty(MoveWord &move, int to) {
+  if (OnBoard(to) && Game.Cell(to).piece == Empty) {
+    move.to = static_cast<uint8_t>(to);
+    Append(move);
+  }
+}
+
+void AppendRay(MoveWord &move, int from, int step) {
   for (int to = from + step; OnBoard(to) && Game.Cell(to).piece == Empty; to += step) {
-    Game.CurrentMove.to = static_cast<uint8_t>(to);
-    AddMove();
+    move.to = static_cast<uint8_t>(to);
+    Append(move);
   }
 }
 
@@ -71,25 +71,53 @@ void BuildAttackTables() {
     AttackMaskBytes[d & 0xFF] = static_cast<uint8_t>(Attack(d).mask);
     AttackStepBytes[d & 0xFF] = static_cast<uint8_t>(Attack(d).step);
   }
+
+  // Pawns and captured entries (piece 0) reach nothing here.
+  std::memset(ReachOnEmptyBoard, 0, sizeof ReachOnEmptyBoard);
+  for (int piece = King; piece <= Knight; ++piece)
+    for (int from = 0; from < 128; ++from)
+      for (int to = 0; to < 128; ++to)
+        if (OnBoard(from) && OnBoard(to) && (AttackMaskBytes[(to - from) & 0xFF] & PieceBits[piece]))
+          ReachOnEmptyBoard[piece][from][(IsSlider(static_cast<uint8_t>(piece)) ? 2 : 0) + (to >> 6)] |= uint64_t{1}
+                                                                                                         << (to & 63);
 }
 
-bool PieceAttacks(uint8_t piece, uint8_t colour, int from, int to) {
-  if (piece == Pawn) return std::abs(to - from - PawnStep[colour]) == 1;
-  return OfficerReaches(piece, from, to);
-}
-
-bool IsSquareAttacked(uint8_t colour, int square) {
-  const int pawnFrom = square - PawnStep[colour] - 1;
-  for (const int from : {pawnFrom, pawnFrom + 2}) {
-    if (!OnBoard(from)) continue;
-    const BoardCell &cell = Game.Cell(from);
-    if (cell.piece == Pawn && cell.colour == colour) return true;
+void AttackedSquares::Build() {
+  std::memset(Reached, 0, sizeof Reached);
+  const auto mark = [this](int square) {
+    if (OnBoard(square)) Reached[square] = 1;
+  };
+  // A slider reaches every square up to and with the first one occupied.
+  const auto ray = [this](int from, int step) {
+    for (int square = from + step; OnBoard(square); square += step) {
+      Reached[square] = 1;
+      if (Game.Cell(square).piece != Empty) break;
+    }
+  };
+  for (int i = LastIndex(Game.LastOfficer[Colour]); i >= 0; --i) {
+    const PieceEntry &entry = Game.PieceList[Colour][i];
+    const int from = entry.square;
+    switch (entry.piece) {
+      case King:
+        for (const int step : Directions) mark(from + step);
+        break;
+      case Knight:
+        for (const int step : KnightOffsets) mark(from + step);
+        break;
+      case Queen:
+        for (const int step : Directions) ray(from, step);
+        break;
+      case Rook:
+        for (int d = 0; d < 4; ++d) ray(from, Directions[d]);
+        break;
+      case Bishop:
+        for (int d = 4; d < 8; ++d) ray(from, Directions[d]);
+        break;
+      default:  // taken, or a pawn that promoted in the search and came back
+        break;
+    }
   }
-  for (int i = LastIndex(Game.LastOfficer[colour]); i >= 0; --i) {
-    const PieceEntry &entry = Game.PieceList[colour][i];
-    if (entry.piece != Empty && OfficerReaches(entry.piece, entry.square, square)) return true;
-  }
-  return false;
+  Built = true;
 }
 
 bool IsUnmoved(int square, uint8_t piece, uint8_t colour) {
@@ -164,21 +192,17 @@ bool IsPseudoLegal(const MoveWord &move) {
   return OfficerReaches(piece, from, to);
 }
 
-void AddMove() {
-  if (Game.MoveCount >= MoveListSize) return;  // cannot happen with at most 16 pieces a side
-  Game.MoveList[++Game.MoveCount] = Game.CurrentMove;
-}
+void AddMove() { Append(Game.CurrentMove); }
 
 void AddPromotions() {
-  for (const uint8_t kind : {KindPromoteQueen, KindPromoteRook, KindPromoteBishop, KindPromoteKnight}) {
-    Game.CurrentMove.kind = kind;
-    AddMove();
-  }
+  MoveWord move = Game.CurrentMove;
+  AppendPromotions(move);
+  Game.CurrentMove = move;
 }
 
 void GenerateCapturesOn(int target) {
   const uint8_t side = Game.SideToMove;
-  MoveWord &move = Game.CurrentMove;
+  MoveWord move = Game.CurrentMove;
   move.to = static_cast<uint8_t>(target);
   move.captured = Game.Cell(target).piece;
 
@@ -190,43 +214,45 @@ void GenerateCapturesOn(int target) {
     move.from = static_cast<uint8_t>(from);
     move.kind = Pawn;
     if (target < 8 || target >= 112)
-      AddPromotions();
+      AppendPromotions(move);
     else
-      AddMove();
+      Append(move);
   }
 
+  // Taken entries and pawns in the officers' part of the list have no bit in
+  // any attack mask, so the one test passes them by.
   for (int i = LastIndex(Game.LastOfficer[side]); i >= 0; --i) {
     const PieceEntry &entry = Game.PieceList[side][i];
-    if (entry.piece == Empty || entry.piece == Pawn) continue;
-    if (!PieceAttacks(entry.piece, side, entry.square, target)) continue;
+    if (!OfficerReaches(entry.piece, entry.square, target)) continue;
     move.from = entry.square;
     move.kind = entry.piece;
-    AddMove();
+    Append(move);
   }
+  Game.CurrentMove = move;
 }
 
 void GenerateQuietMoves(int from) {
   const uint8_t piece = Game.Cell(from).piece;
-  MoveWord &move = Game.CurrentMove;
+  MoveWord move = Game.CurrentMove;
   move.from = static_cast<uint8_t>(from);
   move.kind = piece;
   move.captured = Empty;
 
   switch (piece) {
     case King:
-      for (int i = 7; i >= 0; --i) AppendIfEmpty(from + Directions[i]);
+      for (int i = 7; i >= 0; --i) AppendIfEmpty(move, from + Directions[i]);
       break;
     case Knight:
-      for (int i = 7; i >= 0; --i) AppendIfEmpty(from + KnightOffsets[i]);
+      for (int i = 7; i >= 0; --i) AppendIfEmpty(move, from + KnightOffsets[i]);
       break;
     case Queen:
-      for (int i = 7; i >= 0; --i) AppendRay(from, Directions[i]);
+      for (int i = 7; i >= 0; --i) AppendRay(move, from, Directions[i]);
       break;
     case Rook:
-      for (int i = 3; i >= 0; --i) AppendRay(from, Directions[i]);
+      for (int i = 3; i >= 0; --i) AppendRay(move, from, Directions[i]);
       break;
     case Bishop:
-      for (int i = 7; i >= 4; --i) AppendRay(from, Directions[i]);
+      for (int i = 7; i >= 4; --i) AppendRay(move, from, Directions[i]);
       break;
     case Pawn: {
       const int step = PawnStep[Game.Cell(from).colour];
@@ -234,20 +260,21 @@ void GenerateQuietMoves(int from) {
       if (!OnBoard(to) || Game.Cell(to).piece != Empty) break;
       move.to = static_cast<uint8_t>(to);
       if (to < 8 || to >= 112) {
-        AddPromotions();
+        AppendPromotions(move);
         break;
       }
-      AddMove();
+      Append(move);
       const int twoSteps = to + step;
       if ((from < 24 || from >= 96) && OnBoard(twoSteps) && Game.Cell(twoSteps).piece == Empty) {
         move.to = static_cast<uint8_t>(twoSteps);
-        AddMove();
+        Append(move);
       }
       break;
     }
     default:
       break;
   }
+  Game.CurrentMove = move;
 }
 
 void GenerateMoves() {
@@ -256,10 +283,20 @@ void GenerateMoves() {
   Game.MoveCount = 0;
   Game.MoveIndex = 0;
 
-  // 1. Captures, grouped by victim; the king is never a victim.
+  // 1. Captures, grouped by victim; the king is never a victim. A victim no
+  // piece attacks adds nothing, though its square is still the candidate's.
+  AttackedSquares attacked(side);
   for (int i = 1; i <= LastIndex(Game.LastPiece[enemy]); ++i) {
     const PieceEntry &entry = Game.PieceList[enemy][i];
-    if (entry.piece != Empty) GenerateCapturesOn(entry.square);
+    if (entry.piece == Empty) continue;
+    if (attacked.Covers(entry.square)) {
+      GenerateCapturesOn(entry.square);
+    } else {
+      MoveWord move = Game.CurrentMove;
+      move.to = entry.square;
+      move.captured = Game.Cell(entry.square).piece;
+      Game.CurrentMove = move;
+    }
   }
 
   // 2. Castling, short first.
@@ -281,7 +318,7 @@ void GenerateMoves() {
   // 4. En passant, straight after a double step.
   const MoveWord &last = Game.History(Game.Ply - 1);
   if (IsDoubleStep(last)) {
-    MoveWord &move = Game.CurrentMove;
+    MoveWord move = Game.CurrentMove;
     move.kind = KindEnPassant;
     move.captured = Empty;
     move.to = static_cast<uint8_t>((last.from + last.to) / 2);
@@ -290,8 +327,9 @@ void GenerateMoves() {
       const BoardCell &cell = Game.Cell(from);
       if (cell.piece != Pawn || cell.colour != side) continue;
       move.from = static_cast<uint8_t>(from);
-      AddMove();
+      Append(move);
     }
+    Game.CurrentMove = move;
   }
 }
 

@@ -47,16 +47,11 @@ bool HoldsPawnOf(int square, uint8_t colour) {
 }
 
 // Would the move leave the mover's king attacked? King moves and en passant
-// are played out; everything else only needs the pin test along one ray.
+// get the full test; everything else only needs the pin test along one ray.
 bool IsLegal(const MoveWord &move) {
   const uint8_t side = Game.SideToMove;
   const int king = Game.PieceList[side][0].square;
-  if (move.kind == King || move.kind == KindEnPassant) {
-    MakeMove(move);
-    const bool attacked = IsSquareAttacked(Game.Opponent, Game.PieceList[side][0].square);
-    UnmakeMove(move);
-    return !attacked;
-  }
+  if (move.kind == King || move.kind == KindEnPassant) return !LeavesKingInCheck(move);
   const AttackEntry &ray = Attack(move.from - king);
   if (ray.step == 0 || Attack(move.to - king).step == ray.step) return true;
   int square = king + ray.step;
@@ -103,12 +98,13 @@ void QuiescenceNode(NodeRecord &node, int p, const MoveWord &previous) {
   // 5. Victims worth taking, or standing on a line with their own king.
   const uint8_t enemy = Game.Opponent;
   const int enemyKing = Game.PieceList[enemy][0].square;
+  SquaresInReach attacked(Game.SideToMove);  // each capture below is taken back before the next question
   for (int i = 1; i <= LastIndex(Game.LastPiece[enemy]); ++i) {
     const PieceEntry &entry = Game.PieceList[enemy][i];
     if (entry.piece == Empty) continue;
     const bool worth = -node.Eval + BasePieceValues[entry.piece] + 50 > node.Alpha;
     if (!worth && Attack(entry.square - enemyKing).step == 0) continue;
-    if (entry.square == skip || !IsSquareAttacked(Game.SideToMove, entry.square)) continue;
+    if (entry.square == skip || !attacked.Covers(entry.square)) continue;
     if (TryCapturesOn(entry.square)) {
       if (!Search.CaptureKillerSquare[p].set) Search.CaptureKillerSquare[p] = {1, Game.History(p).to};
       return;
@@ -188,10 +184,11 @@ void FullNode(NodeRecord &node, int p, const MoveWord &previous) {
     // 7. Other captures, most valuable victims first.
     node.Phase = PhaseMain;
     const uint8_t enemy = Game.Opponent;
+    SquaresInReach attacked(Game.SideToMove);
     for (int i = 1; i <= LastIndex(Game.LastPiece[enemy]); ++i) {
       const PieceEntry &entry = Game.PieceList[enemy][i];
       if (entry.piece == Empty || entry.square == previous.to) continue;
-      if (IsSquareAttacked(Game.SideToMove, entry.square) && TryCapturesOn(entry.square)) return;
+      if (attacked.Covers(entry.square) && TryCapturesOn(entry.square)) return;
     }
     // 8. Futility: quiet moves cannot reach the window from here.
     const bool futile = (node.Depth <= 4 && node.Best > -MateThreshold && -node.Eval + 70 < node.Alpha) ||

@@ -69,11 +69,13 @@ bool TryCapturesOn(int square) {
       return true;
     }
   }
-  // 2. Then the pieces, least valuable first, the king last.
+  // 2. Then the pieces, least valuable first, the king last. Taken entries
+  // and pawns in the officers' part of the list have no bit in any attack
+  // mask, so the one test passes them by.
   for (int i = LastIndex(Game.LastOfficer[side]); i >= 0; --i) {
     const PieceEntry &entry = Game.PieceList[side][i];
-    if (entry.piece == Empty || entry.piece == Pawn) continue;
-    if (Reaches(entry.piece, entry.square, square) && Try(square, entry.square, entry.piece, victim)) return true;
+    if (OfficerReaches(entry.piece, entry.square, square) && Try(square, entry.square, entry.piece, victim))
+      return true;
   }
   return false;
 }
@@ -241,10 +243,7 @@ bool TryEvasions() {
     const BoardCell &cell = Game.Cell(to);
     if (cell.piece != Empty && cell.colour == side) continue;
     const MoveWord move{static_cast<uint8_t>(to), static_cast<uint8_t>(king), King, cell.piece};
-    MakeMove(move);
-    const bool attacked = IsSquareAttacked(Game.Opponent, to);
-    UnmakeMove(move);
-    if (!attacked) {
+    if (!LeavesKingInCheck(move)) {
       safe[d] = true;
       ++count;
     }

@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "moves.h"
 #include "quillon.h"
 #include "state.h"
 #include "support.h"
@@ -20,6 +22,7 @@ using test::Join;
 using test::LoadFen;
 using test::MoveName;
 using test::SetLastMove;
+using test::SquareName;
 using test::SquareOf;
 
 MoveWord PawnMove(const char *from, const char *to) {
@@ -213,6 +216,73 @@ TEST(MoveGen, AttackTablesHoldTheirGeometry) {
   EXPECT_EQ(KnightPair(32)[1], 18);
   EXPECT_EQ(KnightPair(1)[0], 0);
 }
+
+// The attack tests that spare making moves (the king's safety after a plain
+// move, the walked-out and the empty-board reach of a whole colour) must give
+// what playing the move out and asking IsSquareAttacked gives, on every
+// square and for every move of positions three plies deep.
+struct AttackPosition {
+  const char *name;
+  const char *fen;
+};
+void PrintTo(const AttackPosition &row, std::ostream *out) { *out << row.name; }
+
+class AttackTestsAgree : public testing::TestWithParam<AttackPosition> {};
+
+bool KingAttackedOnceMade(const MoveWord &move) {
+  MakeMove(move);
+  const bool attacked = IsSquareAttacked(Game.Opponent, Game.PieceList[Game.SideToMove][0].square);
+  UnmakeMove(move);
+  return attacked;
+}
+
+void CompareAttackTests(int depth, const std::string &path) {
+  for (const uint8_t colour : {uint8_t{White}, uint8_t{Black}}) {
+    AttackedSquares walked(colour);
+    SquaresInReach inReach(colour);
+    for (int square = 0; square < 128; ++square) {
+      if (!OnBoard(square)) continue;
+      const bool attacked = IsSquareAttacked(colour, square);
+      ASSERT_EQ(walked.Covers(square), attacked) << path << " colour " << int{colour} << " " << SquareName(square);
+      ASSERT_EQ(inReach.Covers(square), attacked) << path << " colour " << int{colour} << " " << SquareName(square);
+    }
+  }
+  ++Game.Ply;
+  GenerateMoves();
+  const std::vector<MoveWord> moves(Game.MoveList + 1, Game.MoveList + 1 + Game.MoveCount);
+  for (const MoveWord &move : moves) {
+    ASSERT_EQ(LeavesKingInCheck(move), KingAttackedOnceMade(move)) << path << " " << MoveName(move);
+    if (depth <= 1) continue;
+    Game.History(Game.Ply) = move;
+    MakeMove(move);
+    std::swap(Game.SideToMove, Game.Opponent);
+    CompareAttackTests(depth - 1, path + " " + MoveName(move));
+    std::swap(Game.SideToMove, Game.Opponent);
+    UnmakeMove(move);
+    if (testing::Test::HasFatalFailure()) break;
+  }
+  --Game.Ply;
+}
+
+TEST_P(AttackTestsAgree, WithTheMovePlayedOut) {
+  LoadFen(GetParam().fen);
+  const EngineState before = Game;
+  CompareAttackTests(3, GetParam().name);
+  // The board and the lists come back as they were.
+  EXPECT_TRUE(std::equal(std::begin(Game.BoardCells), std::end(Game.BoardCells), std::begin(before.BoardCells)));
+  EXPECT_TRUE(std::equal(&Game.PieceList[0][0], &Game.PieceList[0][0] + 32, &before.PieceList[0][0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MoveGen, AttackTestsAgree,
+    testing::Values(AttackPosition{"Initial", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"},
+                    AttackPosition{"CastlingPinsAndEnPassant",
+                                   "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w"},
+                    AttackPosition{"RookAndKingsOnOneRank", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w"},
+                    AttackPosition{"PromotionsBothWays", "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b"},
+                    AttackPosition{"KnightCheckAndPromotion", "rnb2k1r/pp1Pbppp/2p5/q7/2B5/8/PPPQNnPP/RNB1K2R w"},
+                    AttackPosition{"KingInCheckOnItsFile", "r3k2r/8/8/8/4q3/8/3P4/R3K2R w"},
+                    AttackPosition{"KingBetweenTwoSliders", "4k3/8/8/8/r3K2q/8/8/8 w"}));
 
 }  // namespace
 }  // namespace quillon
