@@ -70,7 +70,7 @@ void BookReplay() {
     if (!CursorInBook()) return;
   }
   if ((At() & 0x7F) != index + BookHasChildren) return;
-  // 6.
+  // 6. Down to its replies, and back.
   GameMakeMove(move);
   BookReplay();
   GameUnmakeMove(move);
@@ -124,7 +124,7 @@ void BookNextSibling(bool forChoice) {
 }
 
 void BookFindPosition() {
-  // 1.
+  // 1. From the book's first entry.
   Game.BookCursor = 0;
   if (!OpeningBook) {
     Game.BookLimit = 200;
@@ -164,7 +164,7 @@ bool BookChooseMove() {
   int steps = 0;
   while (steps < 7 && r >= Thresholds[steps]) ++steps;
 
-  // 2.
+  // 2. The move so many siblings on.
   for (int i = 0; i < steps; ++i) BookNextSibling(true);
   if (!CursorInBook()) return false;
 

@@ -84,7 +84,7 @@ void GameUnmakeMove(const MoveWord &move) {
 }
 
 MoveWord RecordToMoveWord(const MoveRecord &record) {
-  // 1-2.
+  // 1-2. The squares, and the piece on the first.
   const int from = record.fromFile != 0 ? RecordSquare(record.fromFile, record.fromRank) : 8;
   const int to = record.toFile != 0 ? RecordSquare(record.toFile, record.toRank) : 8;
   const BoardCell &origin = Game.Cell(from);
@@ -137,7 +137,7 @@ bool MatchesPattern(const MoveWord &move, const MoveWord &pattern) {
 }
 
 uint8_t LookUpMove(const MoveWord &pattern) {
-  // 1.
+  // 1. The moves of the position, one ply up.
   ++Game.Ply;
   Game.ResolvedMove = NoMove;
   GenerateMoves();
@@ -164,7 +164,7 @@ uint8_t LookUpMove(const MoveWord &pattern) {
     }
   }
 
-  // 5.
+  // 5. Back down; a move not found, or leaving the king in check, is refused.
   --Game.Ply;
   if (!found) return QUILLON_NO_MATCH;
   if (LeavesKingInCheck(Game.ResolvedMove)) return QUILLON_KING_IN_CHECK;
@@ -191,7 +191,7 @@ QUILLON_API uint8_t SubmitMove(const MoveRecord *move) {
     return QUILLON_OK;
   }
 
-  // 3.
+  // 3. The move enters the game.
   Game.History(0) = Game.ResolvedMove;
   Readouts.RootMove.store(PackMove(Game.ResolvedMove), std::memory_order_relaxed);
   GameMakeMove(Game.ResolvedMove);

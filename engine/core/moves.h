@@ -64,7 +64,7 @@ inline void UnmakeMove(const MoveWord &move) {
   SwapCells(from, to);
   if (move.captured != Empty) PutPiece(move.captured, Game.Opponent, to);
 
-  // 3.
+  // 3. What else the move moved.
   switch (move.kind) {
     case KindCastling: {
       const RookSquares rook = RookCastlingSquares(to);

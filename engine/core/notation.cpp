@@ -48,13 +48,13 @@ QUILLON_API uint8_t MoveToStr(const MoveRecord *move, char *text, int32_t size) 
   if (size > 0) text[0] = '\0';
   if (size < LongestText + 1 || move->piece == Empty || move->piece > Pawn) return QUILLON_NO_ROOM;
 
-  // 3.
+  // 3. Castling has a text of its own.
   if (move->special == SpecialCastling) {
     std::strcpy(text, move->fromFile > move->toFile ? "O-O-O" : "O-O");
     return QUILLON_OK;
   }
 
-  // 4.
+  // 4. Only plain moves, en passant and promotions are written square by square.
   if (move->special != SpecialPlain && move->special != SpecialEnPassant && move->special != SpecialPromotion)
     return QUILLON_OK;
   const bool promotion = move->special == SpecialPromotion;
@@ -70,7 +70,7 @@ QUILLON_API uint8_t MoveToStr(const MoveRecord *move, char *text, int32_t size) 
 }
 
 QUILLON_API uint8_t ParseMove(const char *text, MoveRecord *move) {
-  // 1.
+  // 1. Nothing read yet.
   move->piece = move->fromFile = move->toFile = 0;
 
   // 2. Only the length tells the forms apart; longer texts are not read past their fifth character.
@@ -96,7 +96,7 @@ QUILLON_API uint8_t ParseMove(const char *text, MoveRecord *move) {
       break;
   }
 
-  // 3.
+  // 3. A text that named no square is refused.
   return move->toFile != 0 ? QUILLON_OK : QUILLON_BAD_TEXT;
 }
 

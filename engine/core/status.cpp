@@ -131,7 +131,7 @@ uint8_t CountRepetitionsOnBoard() {
   int start = top;
   while (IsReversible(Game.History(start - 1))) --start;
 
-  // 3.
+  // 3. A window that reaches below the run of reversible moves cannot repeat.
   if (lo < start) return count;
   const uint8_t rightsNow = CastlingRightsBefore(top);
 
@@ -195,7 +195,7 @@ using namespace quillon;
 extern "C" {
 
 QUILLON_API uint8_t GetChessStatus(int32_t *mateIn) {
-  // 1.
+  // 1. No mate announced yet.
   *mateIn = -1;
 
   // 2. Is there a legal move at all?
@@ -210,7 +210,7 @@ QUILLON_API uint8_t GetChessStatus(int32_t *mateIn) {
   }
   --Game.Ply;
 
-  // 3-4.
+  // 3-4. In check or not; without a legal move, mate or stalemate.
   const bool check = IsSquareAttacked(Game.Opponent, Game.PieceList[Game.SideToMove][0].square);
   if (!anyLegal) return check ? StatusCheckmate : StatusStalemate;
 
@@ -229,7 +229,7 @@ QUILLON_API uint8_t GetChessStatus(int32_t *mateIn) {
   if (Game.LastScore > ResignAbove && Game.LastScore < ResignBelow && Game.LegalRootMoves > 1 && !Game.NoResign)
     return StatusResignOffer;
 
-  // 10.
+  // 10. Otherwise the game goes on, in check or not.
   return check ? StatusCheck : StatusNone;
 }
 
@@ -237,7 +237,7 @@ QUILLON_API uint8_t GetValidMoves(const MoveRecord *pattern, MoveRecord *moves, 
   // There is no room at all, not even for the closing record.
   if (max < 0) return QUILLON_NO_ROOM;
 
-  // 1-2.
+  // 1-2. The pattern as a move word, and the moves of the position.
   const MoveWord wanted = RecordToMoveWord(*pattern);
   int32_t count = 0;
   ++Game.Ply;

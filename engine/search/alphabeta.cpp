@@ -139,7 +139,7 @@ void QuiescenceNode(NodeRecord &node, int p, const MoveWord &previous) {
 }
 
 void FullNode(NodeRecord &node, int p, const MoveWord &previous) {
-  // 1.
+  // 1. Nothing found yet.
   node.Best = -MateScore;
   node.FirstMove = NoMove;
 
@@ -228,7 +228,7 @@ int32_t SearchNode() {
   else
     FullNode(node, p, previous);
 
-  // 5.
+  // 5. The parent's ply limit again.
   Search.MaxPly = node.SavedMaxPly;
   return node.Best;
 }
@@ -341,7 +341,7 @@ bool TryMove() {
     }();
     if (pruned) return false;
 
-    // 13.
+    // 13. A stop unwinds at once; otherwise the move's value.
     if (Aborted()) return true;
     const int16_t v = Eval.NodeScore;
 
@@ -371,7 +371,7 @@ bool TryMove() {
         continue;
       }
     }
-    // 16.
+    // 16. No cut-off: on to the next move.
     return false;
   }
 }

@@ -132,7 +132,7 @@ Step SearchCandidate(NodeRecord &root, NodeRecord &child, bool &nullWindow) {
     }
   }
 
-  // 7.
+  // 7. The move's value in the root's list, and the best so far.
   const int16_t v = Eval.NodeScore;
   Search.RootScores[index] = v;
   if (v > root.Best) root.Best = v;
@@ -182,7 +182,7 @@ int32_t SearchRoot() {
   NodeRecord &root = Search.NodeStack[0];
   NodeRecord &child = Search.NodeStack[1];
 
-  // 1.
+  // 1. Fresh counts and budgets for this iteration.
   Search.HadMainMove = MainLineAt(0).kind != KindNone;
   Search.RootMovesSearched = 0;
   Search.NullMoveBudget = 1;
@@ -227,7 +227,7 @@ int32_t SearchRoot() {
     }
   }();
 
-  // 9.
+  // 9. This iteration's best values guide the next one.
   Search.FormerBest = Search.NextFormerBest;
   Search.FormerBest2 = Search.NextFormerBest2;
   return root.Best;
@@ -253,7 +253,7 @@ void IterativeSearch() {
   Search.HomeKing[White] = Game.Cell(4).piece == King;
   Search.HomeKing[Black] = Game.Cell(116).piece == King;
 
-  // 6.
+  // 6. Empty read-outs for the new search.
   Readouts.Iteration.store(0, std::memory_order_relaxed);
   Readouts.MainLine[0].store(PackMove(NoMove), std::memory_order_relaxed);
   SetMainLineValue(Eval.RootScore);
@@ -318,7 +318,7 @@ void IterativeSearch() {
     Search.BestRootIndex = chosen;
   }
 
-  // 10.
+  // 10. The node stack goes with the search.
   Search.NodeStack = nullptr;
 }
 
@@ -348,7 +348,7 @@ uint8_t PlayBestMove() {
   const MoveWord best = MainLineAt(0);
   if (!Game.LineIsCurrent || (best.kind != KindNone && !IsLegalGameMove(best))) return QUILLON_NO_MATCH;
 
-  // 1.
+  // 1. The move, the hint after it and the score the status reads.
   Game.History(0) = best;
   Readouts.RootMove.store(PackMove(best), std::memory_order_relaxed);
   Game.HintMove = MainLineAt(1);
@@ -359,7 +359,7 @@ uint8_t PlayBestMove() {
     Readouts.SearchStatus.fetch_or(NoMoveFlag);
     return QUILLON_OK;
   }
-  // 3-4.
+  // 3-4. The move is played into the game, and the engine no longer thinks.
   GameMakeMove(best);
   ShiftHistory();
   Readouts.SearchStatus.fetch_and(static_cast<uint8_t>(~ThinkingFlag));
