@@ -578,6 +578,11 @@ void PawnOnSeventhKingOnH8() {
   SetPosition(QUILLON_WHITE, {{"e1", QUILLON_KING, 0}, {"h8", QUILLON_KING, 1}, {"b7", QUILLON_PAWN, 0}});
 }
 
+// A set-up position as a row's `setUp`: the two kings are always there.
+std::function<void()> Setup(uint8_t side, std::vector<Placed> pieces) {
+  return [=] { SetPosition(side, pieces); };
+}
+
 TEST_P(MarksTest, MarksTheLastMoveAndTheCheckedKing) {
   const auto &[row, options, reversed] = GetParam();
   BoardMarks() = {(options & 1) != 0, (options & 2) != 0, true};
@@ -627,6 +632,36 @@ INSTANTIATE_TEST_SUITE_P(Board, MarksTest, ::testing::Combine(::testing::Values(
     MarkedMove{"PromotionWithCheck", PawnOnSeventhKingOnH8, Move("b7", "b8", QUILLON_QUEEN), {"b7", "b8"}, "h8"},
     MarkedMove{"PromotionToKnight", PawnOnSeventhKingOnH8, Move("b7", "b8", QUILLON_KNIGHT), {"b7", "b8"}, nullptr}),
     ::testing::Values(0, 1, 2, 3), ::testing::Bool()), MarksRowName);
+
+// Every kind of piece that gives check, a pawn of each colour, checks from
+// near and far, one through a line left open, and moves that stand next to
+// the king or on its line without checking it.
+INSTANTIATE_TEST_SUITE_P(CheckBy, MarksTest, ::testing::Combine(::testing::Values(
+    MarkedMove{"BlackPawn", Setup(QUILLON_BLACK, {{"e1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"d3", QUILLON_PAWN, 1}}),
+               Move("d3", "d2"), {"d3", "d2"}, "e1"},
+    MarkedMove{"WhitePawn", Setup(QUILLON_WHITE, {{"e1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"f6", QUILLON_PAWN, 0}}),
+               Move("f6", "f7"), {"f6", "f7"}, "e8"},
+    MarkedMove{"PawnBehindTheKing", Setup(QUILLON_WHITE, {{"e1", QUILLON_KING, 0}, {"e5", QUILLON_KING, 1}, {"d5", QUILLON_PAWN, 0}}),
+               Move("d5", "d6"), {"d5", "d6"}, nullptr},
+    MarkedMove{"Knight", Setup(QUILLON_WHITE, {{"e1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"b5", QUILLON_KNIGHT, 0}}),
+               Move("b5", "d6"), {"b5", "d6"}, "e8"},
+    MarkedMove{"BlackKnight", Setup(QUILLON_BLACK, {{"e1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"h4", QUILLON_KNIGHT, 1}}),
+               Move("h4", "f3"), {"h4", "f3"}, "e1"},
+    MarkedMove{"Bishop", Setup(QUILLON_WHITE, {{"e1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"f1", QUILLON_BISHOP, 0}}),
+               Move("f1", "b5"), {"f1", "b5"}, "e8"},
+    MarkedMove{"RookFromAfar", Setup(QUILLON_WHITE, {{"a1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"h1", QUILLON_ROOK, 0}}),
+               Move("h1", "e1"), {"h1", "e1"}, "e8"},
+    MarkedMove{"BlackRookAlongTheRank", Setup(QUILLON_BLACK, {{"h1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"a8", QUILLON_ROOK, 1}}),
+               Move("a8", "a1"), {"a8", "a1"}, "h1"},
+    MarkedMove{"RookBlocked", Setup(QUILLON_WHITE, {{"a1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"h1", QUILLON_ROOK, 0}, {"e7", QUILLON_PAWN, 1}}),
+               Move("h1", "e1"), {"h1", "e1"}, nullptr},
+    MarkedMove{"BishopOnARookLine", Setup(QUILLON_WHITE, {{"a1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"c3", QUILLON_BISHOP, 0}}),
+               Move("c3", "e5"), {"c3", "e5"}, nullptr},
+    MarkedMove{"Queen", Setup(QUILLON_BLACK, {{"e1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"d8", QUILLON_QUEEN, 1}}),
+               Move("d8", "d2"), {"d8", "d2"}, "e1"},
+    MarkedMove{"DoubleCheck", Setup(QUILLON_WHITE, {{"a1", QUILLON_KING, 0}, {"e8", QUILLON_KING, 1}, {"e1", QUILLON_ROOK, 0}, {"e4", QUILLON_KNIGHT, 0}}),
+               Move("e4", "d6"), {"e4", "d6"}, "e8"}),
+    ::testing::Values(2, 3), ::testing::Bool()), MarksRowName);
 // clang-format on
 
 }  // namespace

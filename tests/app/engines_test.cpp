@@ -19,13 +19,16 @@
 #include <ostream>
 #include <vector>
 
+#include "ChessTimer.h"
 #include "Config.h"
+#include "EngineSeat.h"
 #include "app_support.h"
 #include "dialog_support.h"
 #include "engines/EngineDlg.h"
 #include "engines/EngineList.h"
 #include "engines/Uci.h"
 #include "engines/UciEngine.h"
+#include "platform/System.h"
 #include "quillon.h"
 #include "wait_support.h"
 
@@ -171,6 +174,71 @@ TEST(UciLines, CommandsTellTheGameAndTheTimeControl) {
   EXPECT_EQ(uci::GoCommand(SearchLimits::Depth(6)), "go depth 6");
   EXPECT_EQ(uci::GoCommand(SearchLimits::Infinite()), "go infinite");
 }
+
+// The whole go line for each time control and side to move: White has used
+// 90 s, Black 40 s, and the side to move's clock runs 2.5 s into its move, so
+// a swapped clock, a lost running interval or a wrong period shows.
+struct GoRow {
+  const char *name;
+  uint8_t kind;
+  int32_t minutes;  // of the game or of the control period
+  int32_t moves;    // of the control period; the depth for MaxDepth
+  bool blackToMove;
+  const char *go;
+};
+
+void PrintTo(const GoRow &row, std::ostream *out) { *out << row.name; }
+
+class GoLineTest : public ::testing::TestWithParam<GoRow> {
+ protected:
+  void SetUp() override {
+    platform::SetTickSource([this] { return m_now; });
+  }
+  void TearDown() override { platform::SetTickSource({}); }
+  void Use(TChessTimer &clock, int64_t ms) {
+    clock.Start();
+    m_now += ms;
+    clock.Stop();
+  }
+  int64_t m_now = 1000000;
+};
+
+TEST_P(GoLineTest, TellsTheClocksOfBothSides) {
+  const GoRow &row = GetParam();
+  TConfig config = Config;
+  config.TimeControlKind = row.kind;
+  config.GameMinutes = row.minutes;
+  config.ControlMinutes = row.minutes;
+  config.ControlMoves = row.moves;
+  config.MaxDepthPlies = static_cast<uint16_t>(row.moves);
+  TChessTimer white, black;
+  Use(white, 90000);
+  Use(black, 40000);
+  TChessTimer &toMove = row.blackToMove ? black : white;
+  toMove.Start();
+  m_now += 2500;
+  const int32_t allowance = 3000;
+  EXPECT_EQ(uci::GoCommand(TEngineSeat::LimitsOf(config, white, black, allowance)), row.go);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(UciLines, GoLineTest, ::testing::Values(
+    GoRow{"GameTimeWhite", GameTime, 5, 0, false, "go wtime 207500 btime 260000"},
+    GoRow{"GameTimeBlack", GameTime, 5, 0, true, "go wtime 210000 btime 257500"},
+    GoRow{"GameTimeSpent", GameTime, 1, 0, false, "go wtime 200 btime 20000"},
+    GoRow{"MovesInMinutesWhite", MovesInMinutes, 10, 40, false, "go wtime 507500 btime 560000 movestogo 40"},
+    GoRow{"MovesInMinutesBlack", MovesInMinutes, 10, 40, true, "go wtime 510000 btime 557500 movestogo 40"},
+    GoRow{"MovesInMinutesNoCount", MovesInMinutes, 2, 0, true, "go wtime 30000 btime 77500"},
+    GoRow{"MoveTimeWhite", MoveTime, 0, 0, false, "go movetime 3000"},
+    GoRow{"MoveTimeBlack", MoveTime, 0, 0, true, "go movetime 3000"},
+    GoRow{"MatchOpponent", MatchOpponent, 0, 0, true, "go movetime 3000"},
+    GoRow{"DepthWhite", MaxDepth, 0, 6, false, "go depth 6"},
+    GoRow{"DepthBlack", MaxDepth, 0, 12, true, "go depth 12"},
+    GoRow{"DepthOutOfRange", MaxDepth, 0, 500, false, "go depth 99"},
+    GoRow{"NoLimitWhite", NoLimit, 0, 0, false, "go infinite"},
+    GoRow{"NoLimitBlack", NoLimit, 0, 0, true, "go infinite"}),
+    [](const ::testing::TestParamInfo<GoRow> &row) { return std::string(row.param.name); });
+// clang-format on
 
 TEST(UciLines, SettingsBecomeOptionsWithinTheirRanges) {
   const auto parse = [](std::initializer_list<const char *> lines) {

@@ -254,6 +254,8 @@ TEST_F(WindowTest, AResignationShowsTheSideToMove) {
   EXPECT_FALSE(Shown("W_ind"));
   EXPECT_FALSE(window->Game()->clock(0).Running());
   EXPECT_FALSE(window->Game()->clock(1).Running());
+  const QByteArray saved = window->Game()->gamePgnText();
+  EXPECT_TRUE(saved.contains("[Result \"1-0\"]")) << saved.toStdString();
 }
 
 // A search that has ended while its move waits for the idle pass: setup mode
@@ -299,6 +301,7 @@ struct StatusCase {
   std::vector<const char *> moves;
   const char *lastCell, *checkText, *hint;
   bool over;
+  const char *result;  // the Result tag the game is saved with
 };
 void PrintTo(const StatusCase &row, std::ostream *out) { *out << row.name; }
 
@@ -320,31 +323,55 @@ TEST_P(StatusWords, AfterTheMove) {
   EXPECT_EQ(window->Game()->gameOver(), row.over);
   const bool running = window->Game()->clock(0).Running() || window->Game()->clock(1).Running();
   EXPECT_EQ(running, !row.over) << "a clock runs exactly while the game goes on";
+  const QByteArray saved = window->Game()->gamePgnText();
+  EXPECT_TRUE(saved.contains("[Result \"" + QByteArray(row.result) + "\"]")) << saved.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Window, StatusWords,
     ::testing::Values(
-        StatusCase{"Check", "4k3/8/8/8/8/8/8/3RK3 w", {"d1d8"}, "Rd8+", "Check!", "", false},
-        StatusCase{"Quiet", "", {"e2e4", "e7e5"}, " e5", "", "", false},
+        StatusCase{"Check", "4k3/8/8/8/8/8/8/3RK3 w", {"d1d8"}, "Rd8+", "Check!", "", false, "*"},
+        StatusCase{"Quiet", "", {"e2e4", "e7e5"}, " e5", "", "", false, "*"},
         StatusCase{"WhiteMates",
                    "",
                    {"e2e4", "f7f6", "d2d4", "g7g5", "d1h5"},
                    "Qh5#",
                    "Game Over.",
                    "Checkmate! White wins.",
-                   true},
-        StatusCase{
-            "BlackMates", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "Qh4#", "Game Over.", "Checkmate! Black wins.", true},
-        StatusCase{"Stalemate", "7k/8/6K1/8/8/5Q2/8/8 w", {"f3f7"}, "Qf7", "Game Over.", "Stalemate.", true},
+                   true,
+                   "1-0"},
+        StatusCase{"BlackMates",
+                   "",
+                   {"f2f3", "e7e5", "g2g4", "d8h4"},
+                   "Qh4#",
+                   "Game Over.",
+                   "Checkmate! Black wins.",
+                   true,
+                   "0-1"},
+        StatusCase{"Stalemate", "7k/8/6K1/8/8/5Q2/8/8 w", {"f3f7"}, "Qf7", "Game Over.", "Stalemate.", true, "1/2-1/2"},
         StatusCase{"Repetition",
                    "",
                    {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
                    "Ng8",
                    "Game Over.",
                    "Tie: Same position repeated 3rd time.",
-                   true}),
+                   true,
+                   "1/2-1/2"}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// Bare kings: the engine's search finds the draw, so it is told once the
+// engine has answered the capture of the last piece.
+TEST_F(WindowTest, BareKingsAreADraw) {
+  SetFen("7k/8/8/8/8/8/5n2/6K1 w");
+  window->Game()->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  Drag({"g1f2"});
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver() && Idle(); }));
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LHint"), "Tie: Not enough material to mate.");
+  const QByteArray saved = window->Game()->gamePgnText();
+  EXPECT_TRUE(saved.contains("[Result \"1/2-1/2\"]")) << saved.toStdString();
+}
 
 // Fifty moves of each side without a capture or a pawn move.
 TEST_F(WindowTest, FiftyMovesWithoutAdvance) {
@@ -385,6 +412,8 @@ TEST_F(WindowTest, FiftyMovesWithoutAdvance) {
   EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LHint"), "Tie: 50 moves without advance.");
+  const QByteArray saved = window->Game()->gamePgnText();
+  EXPECT_TRUE(saved.contains("[Result \"1/2-1/2\"]")) << saved.toStdString();
 }
 
 // The menus: captions with their access keys, shortcuts, check marks and enabled states.
@@ -967,6 +996,35 @@ TEST_F(SaveTest, AGamePlayedInTheWindow) {
   EXPECT_TRUE(text.contains("#")) << "the mate is marked";
   ASSERT_NO_FATAL_FAILURE(CheckSaved(path + ".pgn"));
   EXPECT_EQ(ShortStringText(Config.LastGameFolder), dir.path());
+}
+
+// The TimeControl tag of each time control, in seconds, as the file holds it:
+// none where the game had no clock of its own to name.
+TEST_F(SaveTest, TheTimeControlTagOfEachTimeControl) {
+  const struct {
+    const char *name;
+    uint8_t kind;
+    const char *tag;  // null: no TimeControl tag
+  } rows[] = {{"game time", GameTime, "[TimeControl \"1500\"]"},
+              {"moves in minutes", MovesInMinutes, "[TimeControl \"35/5400\"]"},
+              {"no limit", NoLimit, "[TimeControl \"-\"]"},
+              {"move time", MoveTime, nullptr},
+              {"match the opponent", MatchOpponent, nullptr},
+              {"depth", MaxDepth, nullptr}};
+  Config.GameMinutes = 25;
+  Config.ControlMoves = 35;
+  Config.ControlMinutes = 90;
+  Config.MoveSeconds = 7;
+  Config.MaxDepthPlies = 5;
+  Drag({"e2e4"});
+  for (const auto &row : rows) {
+    Config.TimeControlKind = row.kind;
+    const QByteArray text = window->Game()->gamePgnText();
+    if (row.tag) {
+      EXPECT_TRUE(text.contains(QByteArray(row.tag) + '\n')) << row.name << '\n' << text.toStdString();
+    }
+    EXPECT_EQ(text.count("[TimeControl "), row.tag ? 1 : 0) << row.name << '\n' << text.toStdString();
+  }
 }
 
 // A set-up position keeps its start, the engine's side its name.

@@ -195,6 +195,52 @@ TEST(PgnScan, SeveralGamesWithTheirTagsAndMoveCounts) {
   EXPECT_EQ(second.san, (std::vector<std::string>{"d4", "d5"}));
 }
 
+// Where one game ends and the next begins, and what a reader skips: games
+// without a result token, comments and variations inside each other, result
+// tokens and tag-like lines inside them, and texts that stop mid-comment.
+struct ScanRow {
+  const char *name;
+  const char *text;
+  std::vector<std::string> results;             // one per game
+  std::vector<std::vector<std::string>> moves;  // the main line of each game
+};
+
+class PgnScanSplit : public testing::TestWithParam<ScanRow> {};
+
+TEST_P(PgnScanSplit, FindsEachGameAndItsMainLine) {
+  const ScanRow &row = GetParam();
+  const std::vector<pgn::PgnEntry> games = pgn::scanPgn(row.text);
+  ASSERT_EQ(games.size(), row.results.size());
+  for (size_t i = 0; i < games.size(); ++i) {
+    EXPECT_EQ(games[i].result, row.results[i]) << "game " << i;
+    EXPECT_EQ(games[i].moves, row.moves[i]) << "game " << i;
+    const pgn::PgnLoad load = pgn::loadPgn(games[i]);
+    EXPECT_TRUE(load.complete) << "game " << i << ": " << load.message;
+  }
+}
+
+const ScanRow ScanRows[] = {
+    {"TaggedGamesWithoutResults",
+     "[Event \"A\"]\n\n1. e4 e5\n\n[Event \"B\"]\n\n1. d4 d5 2. c4\n",
+     {"*", "*"},
+     {{"e4", "e5"}, {"d4", "d5", "c4"}}},
+    {"LastGameWithoutResult", "1. e4 1-0\n1. d4\n", {"1-0", "*"}, {{"e4"}, {"d4"}}},
+    {"ShortDrawToken", "1. e4 1/2\n1. c4 0-1", {"1/2-1/2", "0-1"}, {{"e4"}, {"c4"}}},
+    {"CommentsAndVariationsNested",
+     "1. e4 (1. d4 {a ) inside} d5 (1... Nf6 ; a ) here\n2. c4 (2. Nf3 (2. g3)))) 1... e5 {a ( inside} 2. Nf3 *",
+     {"*"},
+     {{"e4", "e5", "Nf3"}}},
+    {"ResultTokensInsideCommentAndVariation",
+     "1. e4 {1-0 would be too soon} e5 (1... c5 2. Nf3 0-1) 2. Nf3 ; 1-0\n1/2-1/2",
+     {"1/2-1/2"},
+     {{"e4", "e5", "Nf3"}}},
+    {"TagLikeLineInAComment", "[Event \"A\"]\n\n1. e4 {\n[Event \"not a tag\"]\n} e5 *", {"*"}, {{"e4", "e5"}}},
+    {"UnclosedComment", "1. e4 e5 {never closed 2. Nf3", {"*"}, {{"e4", "e5"}}},
+    {"UnclosedVariation", "1. e4 (1. d4 d5 2. c4", {"*"}, {{"e4"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Games, PgnScanSplit, testing::ValuesIn(ScanRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 TEST(PgnScan, TextWithoutAGameHoldsNone) {
   for (const char *text : {"", "   \r\n", "Just some words about chess.", "{only a comment}", "(1. e4)"})
     EXPECT_TRUE(pgn::scanPgn(text).empty()) << text;
@@ -254,10 +300,31 @@ TEST(PgnExport, RosterSetUpNumbersAndLines) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   EXPECT_NE(text.find("42. Ra2 1/2-1/2\n\n"), std::string::npos) << text;
-  EXPECT_EQ(pgn::resultOfStatus(2, QUILLON_BLACK), "1-0");
-  EXPECT_EQ(pgn::resultOfStatus(2, QUILLON_WHITE), "0-1");
-  EXPECT_EQ(pgn::resultOfStatus(7, QUILLON_WHITE), "1/2-1/2");
-  EXPECT_EQ(pgn::resultOfStatus(1, QUILLON_WHITE), "*");
+}
+
+// The result token of every game status, with either side to move: only the
+// ends of a game give a result, and a mate is won by the side that moved.
+TEST(PgnExport, ResultOfEveryStatus) {
+  const struct {
+    const char *name;
+    uint8_t status;
+    const char *whiteToMove, *blackToMove;
+  } rows[] = {
+      {"none", 0, "*", "*"},
+      {"check", 1, "*", "*"},
+      {"checkmate", 2, "0-1", "1-0"},
+      {"stalemate", 3, "1/2-1/2", "1/2-1/2"},
+      {"resignation offer", 4, "*", "*"},
+      {"mate announced", 5, "*", "*"},
+      {"fifty moves", 6, "1/2-1/2", "1/2-1/2"},
+      {"repetition", 7, "1/2-1/2", "1/2-1/2"},
+      {"no material", 8, "1/2-1/2", "1/2-1/2"},
+      {"out of range", 9, "*", "*"},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(pgn::resultOfStatus(row.status, QUILLON_WHITE), row.whiteToMove) << row.name;
+    EXPECT_EQ(pgn::resultOfStatus(row.status, QUILLON_BLACK), row.blackToMove) << row.name;
+  }
 }
 
 // Runs pgn-extract on a file; returns what it printed (errors and warnings)
