@@ -5,6 +5,8 @@
 #include <QSettings>
 
 #include "Config.h"
+#include "IniText.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -37,11 +39,11 @@ void LoadBoardMarks() {
   Marks.legalMoves = ReadFlag(settings, LegalMovesKey);
 }
 
-bool SaveBoardMarks() {
-  QSettings settings(BoardSettingsPath(), QSettings::IniFormat);
-  settings.setValue(QLatin1String(LastMoveKey), Marks.lastMove);
-  settings.setValue(QLatin1String(CheckKey), Marks.check);
-  settings.setValue(QLatin1String(LegalMovesKey), Marks.legalMoves);
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+bool SaveBoardMarks(QString &error) {
+  files::IniText text;
+  text.section(QStringLiteral("Board"));
+  text.value(QStringLiteral("ShowLastMove"), Marks.lastMove);
+  text.value(QStringLiteral("ShowCheck"), Marks.check);
+  text.value(QStringLiteral("ShowLegalMoves"), Marks.legalMoves);
+  return files::WriteWhole(BoardSettingsPath(), text.text(), error);
 }

@@ -20,7 +20,8 @@ TBoardMarks &BoardMarks();
 // Reads the options from BoardSettingsPath(); a missing file or a value that
 // is no boolean leaves that option off.
 void LoadBoardMarks();
-// Writes the options; false when the file cannot be written.
-bool SaveBoardMarks();
+// Writes the options; false, with the system's words in `error`, when the
+// file cannot be written, which then stays as it was.
+bool SaveBoardMarks(QString &error);
 // kavrin-board.ini, in the folder of the configuration record.
 QString BoardSettingsPath();

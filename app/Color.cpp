@@ -20,6 +20,7 @@
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
 #include "platform/Help.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -281,7 +282,11 @@ void TChooseColorDlg::OKBtnClick() {
   TBoardMarks &marks = BoardMarks();
   marks = {LastMoveBox->isChecked(), ShowCheckBox->isChecked(), LegalMovesBox->isChecked()};
   // Kept at once: the record is written at exit, this file of ours now.
-  SaveBoardMarks();
+  QString error;
+  if (!SaveBoardMarks(error))
+    platform::ShowMessageBox(
+        QStringLiteral("The board marks could not be saved to %1: %2").arg(BoardSettingsPath(), error),
+        QStringLiteral("Kavrin"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
   done(1);
 }
 

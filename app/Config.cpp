@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
+#include "WholeFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
@@ -96,16 +96,9 @@ void LoadConfig() {
 }
 
 bool SaveConfig() {
-  // Unbuffered, so that a full disk fails the write itself: a buffered
-  // QSaveFile takes the bytes, loses them when it flushes, and still commits
-  // an empty file over the old one. The size on disk is checked as well
-  // before the new file takes the old one's place; until then the old file
-  // stays whole.
-  QSaveFile file(ConfigPath());
-  const qint64 size = sizeof(Config);
-  const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                     file.write(reinterpret_cast<const char *>(&Config), size) == size && file.size() == size &&
-                     file.commit();
+  QString error;
+  const bool saved =
+      files::WriteWhole(ConfigPath(), QByteArray(reinterpret_cast<const char *>(&Config), sizeof(Config)), error);
   if (!saved) ConfigWarning(QStringLiteral("Failed to save configuration file"));
   return saved;
 }

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "Config.h"
 #include "Pgn.h"
 #include "San.h"
+#include "WholeFile.h"
 
 namespace records {
 
@@ -89,19 +89,6 @@ QByteArray GamePgn(const GameToSave &game) {
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
 
-bool SaveWhole(const QString &path, const QByteArray &bytes, QString &error) {
-  // Unbuffered, and the size on disk checked: QSaveFile would otherwise
-  // commit a file whose buffered bytes were lost.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-      file.size() != bytes.size() || !file.commit()) {
-    error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  return true;
-}
-
 bool ReadTextGame(const QString &path, pgn::GameText &text) {
   // Only a plain file is read here (a pipe or a device could block or never
   // end); whatever else the path names, the old reader says what is wrong.
@@ -155,24 +142,31 @@ QString KeptGamesFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/games");
 }
 
-QString KeepGame(const QByteArray &pgn, QString &error) {
+QString KeepGame(const QByteArray &pgn, QString &error, const QDateTime &when) {
   const QDir folder(KeptGamesFolder());
   if (!folder.mkpath(QStringLiteral("."))) {
     error = QStringLiteral("The folder %1 cannot be made.").arg(folder.path());
     return {};
   }
   // Universal time: the names keep their order across a change of the clocks.
-  const QString stem = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
-  QString path = folder.filePath(stem + QStringLiteral(".pgn"));
+  const QString stem = when.toUTC().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
   // "_02" sorts after the bare name, and so on up to "_99".
-  for (int copy = 2; QFileInfo::exists(path); ++copy) {
-    if (copy > 99) {
-      error = QStringLiteral("Too many games were kept at %1.").arg(stem);
-      return {};
+  for (int copy = 1; copy <= 99; ++copy) {
+    const QString path =
+        folder.filePath(copy == 1 ? stem + QStringLiteral(".pgn")
+                                  : stem + QStringLiteral("_%1.pgn").arg(copy, 2, 10, QLatin1Char('0')));
+    switch (files::WriteNew(path, pgn, error)) {
+      case files::NewFile::Written:
+        return path;
+      case files::NewFile::NameInUse:
+        continue;
+      case files::NewFile::Failed:
+        error = QStringLiteral("%1: %2").arg(path, error);
+        return {};
     }
-    path = folder.filePath(stem + QStringLiteral("_%1.pgn").arg(copy, 2, 10, QLatin1Char('0')));
   }
-  return SaveWhole(path, pgn, error) ? path : QString();
+  error = QStringLiteral("Too many games were kept at %1 in %2.").arg(stem, folder.path());
+  return {};
 }
 
 std::vector<RecentGame> RecentGames(size_t count) {

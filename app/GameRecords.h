@@ -4,6 +4,7 @@
 // text for saving, and the file written. The moves come from the window's
 // list; SAN and the checks come from the engine.
 
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -47,11 +48,6 @@ struct GameToSave {
 // no search may be running.
 QByteArray GamePgn(const GameToSave &game);
 
-// Writes `bytes` to `path` whole or not at all: a temporary file takes the
-// place of the old one only once every byte is on disk. On failure `error`
-// holds the system's words and the old file is as it was.
-bool SaveWhole(const QString &path, const QByteArray &bytes, QString &error);
-
 // Opening by content. A text file is read as FEN or PGN (readGameText) into
 // `text`; false sends the file to the old binary reader instead: it cannot be
 // read (that reader says why in its own words), it is binary, or it has a
@@ -93,9 +89,10 @@ QString SummaryText(const GameSummary &summary);
 QString KeptGamesFolder();
 // Writes `pgn` there under a new name that sorts by the time of writing
 // (yyyy-MM-dd_HH-mm-ss-zzz.pgn in UTC, "_02" and on when that name is taken); an
-// existing file is never written over. Returns the path, or "" with the
-// system's words in `error`.
-QString KeepGame(const QByteArray &pgn, QString &error);
+// existing file is never written over, nor is a half-written file left.
+// Returns the path, or "" with the file's path and the system's words in
+// `error`.
+QString KeepGame(const QByteArray &pgn, QString &error, const QDateTime &when = QDateTime::currentDateTimeUtc());
 
 // The newest `count` kept games, newest first, each with its summary.
 struct RecentGame {

@@ -37,6 +37,7 @@
 #include "Readouts.h"
 #include "SetupPanel.h"
 #include "TimeCtrl.h"
+#include "WholeFile.h"
 #include "engines/EngineDlg.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
@@ -454,7 +455,9 @@ void TKavrin::Engine1Click() {
   dialog.setObjectName("EngineDlg");
   if (dialog.exec() != QDialog::Accepted) return;
   const engines::EngineChoice choice = dialog.choice();
-  if (!engines::SaveEngineChoice(choice)) Warn("The engine choice could not be saved.");
+  QString error;
+  if (!engines::SaveEngineChoice(choice, error))
+    Warn(QStringLiteral("The engine choice could not be saved to %1: %2").arg(engines::EngineSettingsPath(), error));
   m_game->chooseEngine(choice, dialog.chosenEntry());
 }
 
@@ -681,12 +684,21 @@ void TKavrin::SaveAs1Click() {
   if (!folder.isEmpty()) SaveDialog1->setDirectory(folder);
   if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
   QString path = SaveDialog1->selectedFiles().first();
-  // A name typed without a suffix gets the dialog's, however the dialog was answered.
-  if (QFileInfo(path).suffix().isEmpty()) path += ".pgn";
+  // A name typed without a suffix gets the dialog's, however the dialog was
+  // answered; the dialog asked about the name it gave, not this one.
+  if (QFileInfo(path).suffix().isEmpty()) {
+    path += ".pgn";
+    if (QFileInfo::exists(path) &&
+        platform::ShowMessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path), "Kavrin",
+                                 platform::MessageButtons::YesNo,
+                                 platform::MessageIcon::Warning) != platform::MessageResult::Yes)
+      return;
+  }
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
   QString error;
-  if (!records::SaveWhole(path, m_game->gamePgnText(), error))
-    platform::ShowMessageBox(error, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Error);
+  if (!files::WriteWhole(path, m_game->gamePgnText(), error))
+    platform::ShowMessageBox(QStringLiteral("The game could not be saved to %1: %2").arg(path, error), "Kavrin",
+                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
 }
 
 void TKavrin::FillRecentMenu() {

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 
 #include "Config.h"
+#include "IniText.h"
+#include "WholeFile.h"
 
 namespace engines {
 
@@ -110,24 +112,23 @@ EngineChoice LoadEngineChoice(const QString &path) {
   return choice;
 }
 
-bool SaveEngineChoice(const EngineChoice &choice, const QString &path) {
-  QSettings settings(path, QSettings::IniFormat);
-  settings.clear();
-  settings.beginWriteArray(QStringLiteral("engines"), static_cast<int>(choice.added.size()));
+bool SaveEngineChoice(const EngineChoice &choice, QString &error, const QString &path) {
+  files::IniText text;
+  text.section(QStringLiteral("engines"));
   for (qsizetype i = 0; i < choice.added.size(); ++i) {
-    settings.setArrayIndex(static_cast<int>(i));
-    settings.setValue(QStringLiteral("name"), choice.added[i].name);
-    settings.setValue(QStringLiteral("command"), choice.added[i].commandLine);
-    settings.setValue(QStringLiteral("folder"), choice.added[i].folder);
+    const QString entry = QString::number(i + 1) + QLatin1Char('\\');
+    text.value(entry + QStringLiteral("command"), choice.added[i].commandLine);
+    text.value(entry + QStringLiteral("folder"), choice.added[i].folder);
+    text.value(entry + QStringLiteral("name"), choice.added[i].name);
   }
-  settings.endArray();
-  settings.setValue(QStringLiteral("choice/engine"), choice.chosen);
-  settings.setValue(QStringLiteral("choice/limitStrength"), choice.settings.limitStrength);
-  settings.setValue(QStringLiteral("choice/strength"), choice.settings.strength);
-  settings.setValue(QStringLiteral("choice/threads"), choice.settings.threads);
-  settings.setValue(QStringLiteral("choice/hash"), choice.settings.hashMb);
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  text.value(QStringLiteral("size"), static_cast<int>(choice.added.size()));
+  text.section(QStringLiteral("choice"));
+  text.value(QStringLiteral("engine"), choice.chosen);
+  text.value(QStringLiteral("limitStrength"), choice.settings.limitStrength);
+  text.value(QStringLiteral("strength"), choice.settings.strength);
+  text.value(QStringLiteral("threads"), choice.settings.threads);
+  text.value(QStringLiteral("hash"), choice.settings.hashMb);
+  return files::WriteWhole(path, text.text(), error);
 }
 
 }  // namespace engines

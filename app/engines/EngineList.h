@@ -66,6 +66,8 @@ struct EngineChoice {
 QString EngineSettingsPath();
 // Unreadable or missing parts read as the built-in engine with no added engines.
 EngineChoice LoadEngineChoice(const QString &path = EngineSettingsPath());
-bool SaveEngineChoice(const EngineChoice &choice, const QString &path = EngineSettingsPath());
+// False, with the system's words in `error`, when the file cannot be written,
+// which then stays as it was.
+bool SaveEngineChoice(const EngineChoice &choice, QString &error, const QString &path = EngineSettingsPath());
 
 }  // namespace engines

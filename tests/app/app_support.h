@@ -1,11 +1,18 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <csignal>
+#include <ostream>
 #include <vector>
 
 #include "platform/MessageBox.h"
+
+// Failures show a QString as its text, not as its bytes.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 // Answers every message box with its first button and keeps what it was asked.
 class MessageLog {
@@ -42,4 +49,28 @@ class ScopedEnvironment {
  private:
   const char *m_name;
   QByteArray m_old;
+};
+
+// A file system that takes only the first `bytes` bytes of a file, as a full
+// disk does: the write fails part-way, with the old file still to be kept.
+// The limit is the process's own: set it only around the write under test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  bool set() const { return m_set; }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+  bool m_set = false;
 };

@@ -154,29 +154,6 @@ TEST_F(ConfigTest, FailedSaveShowsTheMessageAndLeavesNoFile) {
   EXPECT_FALSE(QFile::exists(m_dir.filePath("missing-folder")));
 }
 
-// A file system that takes only the first 100 bytes of a file, as a full disk
-// does: the write fails part-way, with the old record still to be kept.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
-  bool set() const { return m_set; }
-
- private:
-  rlimit m_old{};
-  void (*m_oldHandler)(int) = nullptr;
-  bool m_set = false;
-};
-
 TEST_F(ConfigTest, AFullDiskKeepsTheOldFileWholeAndShowsTheSaveMessage) {
   WriteFile(m_path, QByteArray(364, 'x'));
   LoadConfig();

@@ -604,7 +604,8 @@ TEST(EngineChoiceFile, IsKeptBesideTheSettingsRecord) {
   choice.added << EngineEntry{"My engine", "\"/opt/my engine/run\" --uci", "/opt/my engine", true};
   choice.chosen = QStringLiteral("My engine");
   choice.settings = EngineSettings{true, 1600, 2, 128};
-  ASSERT_TRUE(SaveEngineChoice(choice, path));
+  QString error;
+  ASSERT_TRUE(SaveEngineChoice(choice, error, path)) << error.toStdString();
   EXPECT_EQ(LoadEngineChoice(path), choice);
   EXPECT_EQ(QProcess::splitCommand(choice.added[0].commandLine), (QStringList{"/opt/my engine/run", "--uci"}));
 

@@ -52,9 +52,6 @@ std::vector<MoveRecord> LegalMoves() {
 
 }  // namespace
 
-// Texts as text in the test's messages.
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-
 // The window with its engine settings in a folder of its own, so that a
 // choice made here reaches no other test.
 class SeatTest : public WindowTest {

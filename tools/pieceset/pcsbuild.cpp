@@ -1,7 +1,10 @@
 // kavrin-pcsbuild: makes a piece-set module (".pcs") for Kavrin from 18 images.
 //
-//   kavrin-pcsbuild OUTPUT.pcs FOLDER
-//   kavrin-pcsbuild OUTPUT.pcs IMAGE1 ... IMAGE18
+//   kavrin-pcsbuild [--force] OUTPUT.pcs FOLDER
+//   kavrin-pcsbuild [--force] OUTPUT.pcs IMAGE1 ... IMAGE18
+//
+// An existing OUTPUT is replaced only with --force. Either way the file is
+// written whole or not at all: on a full disk an old OUTPUT stays as it was.
 //
 // A folder must hold the files 12001 .. 12018 (.bmp or .png); single images are
 // given in that order: White king, queen, rook, bishop, knight, pawn, the same
@@ -12,12 +15,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <cstdio>
 
 #include "PieceSetWriter.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -30,9 +33,11 @@ int Fail(const QString &message) {
 
 int main(int argc, char *argv[]) {
   QCoreApplication application(argc, argv);
-  const QStringList arguments = QCoreApplication::arguments().mid(1);
+  QStringList arguments = QCoreApplication::arguments().mid(1);
+  const bool force = !arguments.isEmpty() && arguments.first() == QLatin1String("--force");
+  if (force) arguments.removeFirst();
   if (arguments.size() != 2 && arguments.size() != 19)
-    return Fail(QStringLiteral("usage: kavrin-pcsbuild OUTPUT.pcs (FOLDER | 18 images)"));
+    return Fail(QStringLiteral("usage: kavrin-pcsbuild [--force] OUTPUT.pcs (FOLDER | 18 images)"));
 
   QStringList files = arguments.mid(1);
   if (files.size() == 1) {
@@ -61,9 +66,13 @@ int main(int argc, char *argv[]) {
     bitmaps.emplace_back(static_cast<uint16_t>(12001 + i), dib);
   }
 
-  QFile out(arguments[0]);
   const QByteArray module = pieceset::ResourceModule(std::move(bitmaps));
-  if (!out.open(QIODevice::WriteOnly) || out.write(module) != module.size() || !out.flush())
-    return Fail(QStringLiteral("cannot write %1: %2").arg(arguments[0], out.errorString()));
+  QString error;
+  const files::NewFile written =
+      force ? (files::WriteWhole(arguments[0], module, error) ? files::NewFile::Written : files::NewFile::Failed)
+            : files::WriteNew(arguments[0], module, error);
+  if (written == files::NewFile::NameInUse)
+    return Fail(QStringLiteral("%1 already exists (--force replaces it)").arg(arguments[0]));
+  if (written == files::NewFile::Failed) return Fail(QStringLiteral("cannot write %1: %2").arg(arguments[0], error));
   return 0;
 }

@@ -1,0 +1,81 @@
+#include "WholeFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace files {
+
+namespace {
+
+QString ErrorOr(const QString &error, const char *otherwise) {
+  return error.isEmpty() ? QString::fromLatin1(otherwise) : error;
+}
+
+}  // namespace
+
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error) {
+  // Unbuffered, so that a full disk fails the write itself: a buffered
+  // QSaveFile takes the bytes, loses them when it flushes, and still commits
+  // a short file over the old one. The size on disk is checked as well.
+  QSaveFile file(path);
+  bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  // A write that runs into the end of the disk takes part of the bytes; the
+  // next one is told why.
+  for (qsizetype done = 0; written && done < bytes.size();) {
+    const qint64 wrote = file.write(bytes.constData() + done, bytes.size() - done);
+    written = wrote > 0;
+    done += std::max<qint64>(wrote, 0);
+  }
+  if (written && file.size() == bytes.size() && file.commit()) return true;
+  error = ErrorOr(file.error() == QFileDevice::NoError ? QString() : file.errorString(), "the disk is full");
+  file.cancelWriting();
+  return false;
+}
+
+NewFile WriteNew(const QString &path, const QByteArray &bytes, QString &error) {
+  // The temporary name ends in random letters, so no listing of "*.pgn" or the
+  // like ever shows a half-written file.
+  QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+  if (!temp.open()) {
+    error = ErrorOr(temp.errorString(), "the file cannot be made");
+    return NewFile::Failed;
+  }
+  // Written by the descriptor, so that a full disk is told in the system's words.
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(temp.handle(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error = wrote < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the disk is full");
+      return NewFile::Failed;
+    }
+    done += wrote;
+  }
+  if (::fsync(temp.handle()) != 0) {
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return NewFile::Failed;
+  }
+  temp.close();
+  const QByteArray from = QFile::encodeName(temp.fileName()), to = QFile::encodeName(path);
+  // Renamed only where the name is free; a file system that cannot rename so
+  // takes a second link, which fails as well when the name is taken.
+  int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+  if (result == 0) {
+    temp.setAutoRemove(false);
+    return NewFile::Written;
+  }
+  if (errno == EINVAL || errno == ENOSYS) result = ::link(from.constData(), to.constData());
+  if (result == 0) return NewFile::Written;  // the temporary name goes with `temp`
+  if (errno == EEXIST) return NewFile::NameInUse;
+  error = QString::fromLocal8Bit(std::strerror(errno));
+  return NewFile::Failed;
+}
+
+}  // namespace files

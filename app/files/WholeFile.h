@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace files {
+
+// Writes `bytes` to `path` whole or not at all: a temporary file beside it
+// takes the old file's place only once every byte is on disk. On failure
+// `error` holds the system's words ("No space left on device"), the old file
+// is as it was and no temporary file is left.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error);
+
+enum class NewFile { Written, NameInUse, Failed };
+
+// Writes `bytes` as a new file at `path`, the same way, but never in place of
+// anything already there under that name, even one made a moment before the
+// file is put in place: NameInUse then, and the other file is untouched.
+NewFile WriteNew(const QString &path, const QByteArray &bytes, QString &error);
+
+}  // namespace files
