@@ -503,6 +503,36 @@ TEST_F(BoardMarksOptions, AreOffAtFirstAndKeptBetweenRunsOutsideTheRecord) {
   EXPECT_EQ(BoardMarks(), (TBoardMarks{true, false, true}));
 }
 
+// OK on a full disk: the marks take effect, the file of the last run stays
+// whole, and the person is told where and why.
+TEST_F(BoardMarksOptions, AFullDiskKeepsTheOldFileAndSaysSo) {
+  const QString path = m_dir.filePath(QStringLiteral("kavrin-board.ini"));
+  const QByteArray old = "[Board]\nShowLastMove=true\nShowCheck=false\nShowLegalMoves=false\n";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  LoadBoardMarks();
+  MessageLog messages;
+  {
+    const FileSizeLimit full(10);
+    ASSERT_TRUE(full.set());
+    EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
+                Click(Child<QCheckBox>(dialog, "ShowCheckBox"));
+                Click(Child<QPushButton>(dialog, "OKBtn"));
+              }),
+              1);
+  }
+  EXPECT_EQ(BoardMarks(), (TBoardMarks{true, true, false}));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), old);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "The board marks could not be saved to " + path + ": File too large");
+  EXPECT_EQ(messages.seen[0].icon, platform::MessageIcon::Warning);
+}
+
 TEST_F(BoardMarksOptions, ADamagedFileLeavesThemOff) {
   QFile file(m_dir.filePath(QStringLiteral("kavrin-board.ini")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,7 +1,10 @@
 // A UCI engine that misbehaves on purpose, for the client's tests. The first
 // argument names the behaviour; the moves it answers are given, not found.
 //   good MOVE [SCORE]  answers the handshake and every go with MOVE, its
-//                 last info giving SCORE ("cp -1000", "mate 3") when given
+//                 last info giving SCORE ("cp -1000", "mate 3") when given;
+//                 MOVE may be a list "e7e5,b8c6" of the moves of its side,
+//                 the one of the position's move number answered (the
+//                 last one from then on)
 //   silent        never says uciok
 //   nosync        says uciok but never readyok
 //   crash         aborts when told to go
@@ -12,10 +15,12 @@
 //   quit          exits at once
 //   needflag      answers the handshake only when started with --uci after it
 // With KAVRIN_FAKE_LOG set, every line received is appended to that file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +34,14 @@ void Say(const std::string &text) {
 
 int main(int argc, char **argv) {
   const std::string mode = argc > 1 ? argv[1] : "good";
-  const std::string move = argc > 2 ? argv[2] : "e2e4";
+  const std::string moves = argc > 2 ? argv[2] : "e2e4";
+  std::vector<std::string> list;
+  for (size_t from = 0; from <= moves.size();) {
+    const size_t comma = std::min(moves.find(',', from), moves.size());
+    list.push_back(moves.substr(from, comma - from));
+    from = comma + 1;
+  }
+  std::string move = list.front();
   if (mode == "quit") return 3;
   if (mode == "needflag" && (argc < 3 || std::string(argv[2]) != "--uci")) return 1;
   std::FILE *log = std::getenv("KAVRIN_FAKE_LOG") ? std::fopen(std::getenv("KAVRIN_FAKE_LOG"), "a") : nullptr;
@@ -48,6 +60,12 @@ int main(int argc, char **argv) {
       Say("option name UCI_Elo type spin default 1500 min 1000 max 2000");
       Say("option name Style type combo default Normal var Solid var Normal");
       Say("uciok");
+    } else if (line.rfind("position", 0) == 0) {
+      size_t played = 0;
+      const size_t at = line.find(" moves ");
+      if (at != std::string::npos)
+        for (size_t i = at + 6; i < line.size(); ++i) played += line[i] == ' ' ? 1 : 0;
+      move = list[std::min(played / 2, list.size() - 1)];
     } else if (line == "isready" && mode != "nosync") {
       Say("readyok");
     } else if (line.rfind("go", 0) == 0) {

@@ -19,6 +19,7 @@
 #include "dialog_support.h"
 #include "engines/EngineDlg.h"
 #include "engines/Uci.h"
+#include "platform/System.h"
 #include "window_support.h"
 
 using namespace window;
@@ -194,35 +195,40 @@ TEST_F(SeatTest, AProgramChosenMidGameStartsWithoutTheBuiltInScore) {
 }
 
 // The game's real history and the time control, in the protocol's words.
+// The go command in full, from the window's own clocks: the person takes 7 s
+// for 2. Nf3, so a swapped clock or a lost interval shows in the numbers.
 TEST_F(SeatTest, TheProgramIsToldTheGameAndTheTimeControl) {
-  Choose(Fake({"good", "e7e5"}));
-  ASSERT_TRUE(window->Game()->seat()->External());
+  int64_t now = 5000000;
+  platform::SetTickSource([&now] { return now; });
   struct Row {
     uint8_t kind;
     int32_t value;
-    const char *go;  // the start of the go command
-  } rows[] = {{MoveTime, 0, "go movetime "},
-              {GameTime, 5, "go wtime "},
-              {MovesInMinutes, 40, "go wtime "},
+    const char *go;
+  } rows[] = {{MoveTime, 4, "go movetime 4000"},
+              {GameTime, 5, "go wtime 293000 btime 300000"},
+              {MovesInMinutes, 40, "go wtime 593000 btime 600000 movestogo 40"},
               {MaxDepth, 6, "go depth 6"},
-              {MatchOpponent, 0, "go movetime "}};
+              {MatchOpponent, 0, "go movetime 7000"}};
+  Choose(Fake({"good", "e7e5,b8c6"}));
+  ASSERT_TRUE(window->Game()->seat()->External());
   Item("KavrinBlack2")->trigger();
   for (const Row &row : rows) {
     Config.TimeControlKind = row.kind;
+    if (row.kind == MoveTime) Config.MoveSeconds = row.value;
     if (row.kind == GameTime) Config.GameMinutes = row.value;
     if (row.kind == MovesInMinutes) Config.ControlMinutes = 10, Config.ControlMoves = row.value;
     if (row.kind == MaxDepth) Config.MaxDepthPlies = static_cast<uint16_t>(row.value);
     Item("NewGame1")->trigger();
-    const qsizetype before = Told().size();
     PlayAndWaitForAnswer("d2d4");
+    const qsizetype before = Told().size();
+    now += 7000;
+    PlayAndWaitForAnswer("g1f3");
     const QStringList told = Told();
     ASSERT_GE(told.size(), before + 2) << row.go;
-    EXPECT_EQ(told[told.size() - 2], "position startpos moves d2d4") << row.go;
-    EXPECT_TRUE(told.last().startsWith(row.go)) << told.last().toStdString();
-    if (row.kind == MovesInMinutes) {
-      EXPECT_TRUE(told.last().endsWith(" movestogo 40")) << told.last().toStdString();
-    }
+    EXPECT_EQ(told[before], "position startpos moves d2d4 e7e5 g1f3") << row.go;
+    EXPECT_EQ(told[before + 1], row.go);
   }
+  platform::SetTickSource({});
   // From a set-up position the FEN comes first, then the moves since.
   Config.TimeControlKind = MoveTime;
   Choose(Fake({"good", "e8d8"}));

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -1070,6 +1071,53 @@ TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
   Key(Qt::Key_Backspace);
   EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   EXPECT_EQ(GetPlayer(), 1);
+}
+
+// A file of the chosen name is replaced only when the person says so in the
+// dialog's question; on a full disk it stays whole and the message says where
+// and why.
+TEST_F(SaveTest, AFileInTheWayIsKeptUnlessThePersonReplacesIt) {
+  Drag({"e2e4", "e7e5"});
+  const QString path = dir.filePath("notes.pgn");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("my own notes");
+  }
+  const auto answer = [](QMessageBox::StandardButton button) {
+    WhenShown<QMessageBox>([button](QMessageBox &box) {
+      EXPECT_TRUE(box.text().contains("already exists")) << box.text().toStdString();
+      box.button(button)->click();
+    });
+  };
+  // No: the dialog stays for another name, and the person cancels it.
+  answer(QMessageBox::No);
+  WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+    dialog.selectFile(path);
+    static_cast<QDialog &>(dialog).accept();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.reject();
+  });
+  Activate();
+  Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Read(path), "my own notes");
+  EXPECT_TRUE(messages.seen.empty());
+
+  answer(QMessageBox::Yes);
+  {
+    const FileSizeLimit full(40);
+    ASSERT_TRUE(full.set());
+    SaveAs(path);
+  }
+  EXPECT_EQ(Read(path), "my own notes");
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "The game could not be saved to " + path + ": File too large");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.pgn"}) << "no temporary file is left";
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+
+  answer(QMessageBox::Yes);
+  SaveAs(path);
+  EXPECT_TRUE(Read(path).contains("1. e4 e5")) << Read(path).toStdString();
 }
 
 // The clipboard: the game's PGN, and the position's FEN with the rights the
