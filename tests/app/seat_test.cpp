@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -158,6 +159,38 @@ TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
   EXPECT_FALSE(window->Game()->seat()->External());
   EXPECT_EQ(engines::LoadEngineChoice().chosen, "");
   EXPECT_EQ(Warnings(), "");
+}
+
+// On a full disk the choice still takes effect for this run; the file of the
+// last run stays whole, and the person is told where and why.
+TEST_F(SeatTest, AChoiceThatCannotBeKeptSaysSo) {
+  const QString path = engines::EngineSettingsPath();
+  EngineChoice start;
+  start.added << Fake({"good", "e7e5"}, "Mine");
+  QString error;
+  ASSERT_TRUE(engines::SaveEngineChoice(start, error));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray old = file.readAll();
+  file.close();
+  window->Game()->seat()->SetChoice(start, {});
+  std::optional<FileSizeLimit> full;  // from the click on OK until the dialog has done
+  WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    auto *list = Child<QListWidget>(dialog, "EngineList");
+    const QList<QListWidgetItem *> rows = list->findItems("Mine", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    list->setCurrentItem(rows.first());
+    full.emplace(10);
+    ASSERT_TRUE(full->set());
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Item("Engine1")->trigger();
+  full.reset();
+  EXPECT_TRUE(window->Game()->seat()->External());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), old);
+  EXPECT_EQ(Warnings(), "The engine choice could not be saved to " + path + ": File too large");
 }
 
 // A program chosen in the middle of a game does not inherit the built-in
