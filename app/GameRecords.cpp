@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <algorithm>
 
@@ -89,15 +90,26 @@ QByteArray GamePgn(const GameToSave &game) {
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
 
-bool ReadTextGame(const QString &path, pgn::GameText &text) {
-  // Only a plain file is read here (a pipe or a device could block or never
-  // end); whatever else the path names, the old reader says what is wrong.
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.read(MaxGameTextBytes + 1);
-  if (bytes.size() > MaxGameTextBytes || bytes.contains('\0')) return false;
+FileContent ReadTextGame(const QString &path, pgn::GameText &text) {
+  QByteArray bytes;
+  QString error;
+  if (!files::ReadRegular(path, MaxGameTextBytes + 1, bytes, error)) return FileContent::Unreadable;
+  if (bytes.size() > MaxGameTextBytes) {
+    text = {};
+    text.error = "The file is larger than any game file (" + std::to_string(MaxGameTextBytes >> 20) + " MB).";
+    return FileContent::Text;
+  }
+  // UTF-16 by its byte-order mark, as some editors of other systems save.
+  const bool little = bytes.startsWith("\xff\xfe"), big = bytes.startsWith("\xfe\xff");
+  if (little || big) {
+    QStringDecoder decode(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    bytes = QString(decode(bytes.mid(2))).toUtf8();
+  }
+  if (bytes.contains('\0')) return FileContent::Binary;
   text = pgn::readGameText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-  return text.kind != pgn::GameText::Kind::None || QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) != 0;
+  return text.kind == pgn::GameText::Kind::None && QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) == 0
+             ? FileContent::Binary
+             : FileContent::Text;
 }
 
 LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
@@ -177,14 +189,15 @@ std::vector<RecentGame> RecentGames(size_t count) {
   for (const QString &name : names) {
     if (games.size() >= count) break;
     RecentGame game{folder.filePath(name), name};
-    QFile file(game.path);
+    // A link to a pipe or a device is listed as a file; it is no kept game.
+    if (!files::IsRegularFile(game.path)) continue;
     // A kept game is small; only its head is needed for the summary.
-    if (file.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = file.read(qint64{1} << 20);
-      const std::vector<pgn::PgnEntry> entries =
-          pgn::scanPgn(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-      if (!entries.empty()) game.caption = SummaryText(SummaryOf(entries.front()));
-    }
+    QByteArray bytes;
+    QString error;
+    if (!files::ReadRegular(game.path, qint64{1} << 20, bytes, error)) continue;
+    const std::vector<pgn::PgnEntry> entries =
+        pgn::scanPgn(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!entries.empty()) game.caption = SummaryText(SummaryOf(entries.front()));
     games.push_back(game);
   }
   return games;

@@ -48,13 +48,15 @@ struct GameToSave {
 // no search may be running.
 QByteArray GamePgn(const GameToSave &game);
 
-// Opening by content. A text file is read as FEN or PGN (readGameText) into
-// `text`; false sends the file to the old binary reader instead: it cannot be
-// read (that reader says why in its own words), it is binary, or it has a
-// ".chs" name and holds no game as text. A text larger than any game file
+// Opening by content. A text file (UTF-8, or UTF-16 with its byte-order
+// mark) is read as FEN or PGN (readGameText) into `text`, whatever its name.
+// Binary goes to the old binary reader instead, and so does a file with a
+// ".chs" name that holds no game as text, and a file that cannot be read
+// (that reader says why in its own words). A text larger than any game file
 // (MaxGameTextBytes) is refused with a message.
 inline constexpr qint64 MaxGameTextBytes = qint64{64} << 20;
-bool ReadTextGame(const QString &path, pgn::GameText &text);
+enum class FileContent { Text, Binary, Unreadable };
+FileContent ReadTextGame(const QString &path, pgn::GameText &text);
 
 // What the window plays after a FEN or a PGN game was read.
 struct LoadedGame {

@@ -731,7 +731,15 @@ void TKavrin::CopyPosition1Click() {
 
 bool TKavrin::LoadGameFile(const QString &path) {
   pgn::GameText text;
-  if (!records::ReadTextGame(path, text)) return LoadOldGameFile(path);
+  switch (records::ReadTextGame(path, text)) {
+    case records::FileContent::Unreadable:
+      return LoadOldGameFile(path, false);
+    case records::FileContent::Binary:
+      // Only a file named as one is taken for an old game file that is damaged.
+      return LoadOldGameFile(path, QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) != 0);
+    case records::FileContent::Text:
+      break;
+  }
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
   return OpenGameText(text, QFileInfo(path).fileName());
 }
@@ -779,7 +787,9 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
   return true;
 }
 
-bool TKavrin::LoadOldGameFile(const QString &path) {
+bool TKavrin::LoadOldGameFile(const QString &path, bool neitherUnlessGame) {
+  const QString neither = QStringLiteral("%1 is neither a game text (PGN or FEN) nor a game file of Kavrin's.")
+                              .arg(QFileInfo(path).fileName());
   // 2. The folder is remembered for the next Open.
   const std::string local = QFile::encodeName(path).toStdString();
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(local)));
@@ -788,8 +798,8 @@ bool TKavrin::LoadOldGameFile(const QString &path) {
   GameFileContent content;
   std::string error;
   if (!ReadGameFile(local, content, error)) {
-    platform::ShowMessageBox(QString::fromUtf8(error), "Kavrin", platform::MessageButtons::Ok,
-                             platform::MessageIcon::Error);
+    platform::ShowMessageBox(neitherUnlessGame ? neither : QString::fromUtf8(error), "Kavrin",
+                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
     return false;
   }
   // 1, 5-7. Into the engine, each move listed as it is played. A game file none
@@ -805,8 +815,11 @@ bool TKavrin::LoadOldGameFile(const QString &path) {
       return std::optional<GameControl::GameSetUp>({start, {}});
     }
     if (load.MovesPlayed == 0) {
-      Warn(load.Messages.empty() ? QStringLiteral("\"%1\" holds no moves.").arg(QString::fromUtf8(content.Name))
-                                 : QString::fromUtf8(load.Messages.front().Text));
+      if (neitherUnlessGame)
+        Warn(neither);
+      else
+        Warn(load.Messages.empty() ? QStringLiteral("\"%1\" holds no moves.").arg(QString::fromUtf8(content.Name))
+                                   : QString::fromUtf8(load.Messages.front().Text));
       return std::optional<GameControl::GameSetUp>();
     }
     NewGame();

@@ -110,7 +110,9 @@ class TKavrin : public QMainWindow {
   void FillRecentMenu();
   // Opening: the old ".chs" reader, and a FEN or PGN text read from a file
   // (`name` for the caption) or the clipboard ("").
-  bool LoadOldGameFile(const QString &path);
+  // `neitherUnlessGame`: a file not named as an old game file, which is
+  // called neither kind of file when it yields no game.
+  bool LoadOldGameFile(const QString &path, bool neitherUnlessGame);
   bool OpenGameText(const pgn::GameText &text, const QString &name);
   // After a file or the clipboard opened a game: the caption names it.
   void ShowOpenedName(const QString &name);

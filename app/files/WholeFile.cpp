@@ -1,6 +1,7 @@
 #include "WholeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -76,6 +77,50 @@ NewFile WriteNew(const QString &path, const QByteArray &bytes, QString &error) {
   if (errno == EEXIST) return NewFile::NameInUse;
   error = QString::fromLocal8Bit(std::strerror(errno));
   return NewFile::Failed;
+}
+
+bool ReadRegular(const QString &path, qint64 limit, QByteArray &bytes, QString &error) {
+  bytes.clear();
+  const QByteArray name = QFile::encodeName(path);
+  // Without blocking: opening a pipe for reading waits for a writer, for good.
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : QStringLiteral("Not a plain file");
+    return false;
+  }
+  // The size is read, not trusted from stat: the file may change meanwhile.
+  constexpr qint64 chunk = 1 << 16;
+  while (bytes.size() < limit) {
+    const qsizetype at = bytes.size();
+    bytes.resize(at + static_cast<qsizetype>(std::min(chunk, limit - at)));
+    const ssize_t got = ::read(fd, bytes.data() + at, static_cast<size_t>(bytes.size() - at));
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(at);
+      continue;
+    }
+    if (got < 0) {
+      error = QString::fromLocal8Bit(std::strerror(errno));
+      bytes.clear();
+      return false;
+    }
+    bytes.resize(at + got);
+    if (got == 0) break;
+  }
+  return true;
+}
+
+bool IsRegularFile(const QString &path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace files

@@ -18,4 +18,14 @@ enum class NewFile { Written, NameInUse, Failed };
 // file is put in place: NameInUse then, and the other file is untouched.
 NewFile WriteNew(const QString &path, const QByteArray &bytes, QString &error);
 
+// Reads at most `limit` bytes of the file at `path` into `bytes`. Only a
+// regular file is read, after links are followed; a pipe, a device or a
+// folder is refused ("Not a plain file") without ever blocking in the open
+// or the read. A file longer than `limit` gives its first `limit` bytes: ask
+// for one more than the most wanted to tell a file that is too long.
+bool ReadRegular(const QString &path, qint64 limit, QByteArray &bytes, QString &error);
+
+// True for a regular file, after links are followed; nothing is opened.
+bool IsRegularFile(const QString &path);
+
 }  // namespace files

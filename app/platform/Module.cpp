@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "WholeFile.h"
+
 namespace platform {
 namespace {
 
@@ -29,16 +31,12 @@ std::shared_ptr<const Module> Module::Program() {
 
 std::shared_ptr<const Module> Module::LoadFile(const QString &path, QString *error) {
   // Only a plain file: a device or a pipe could block the program or never end.
-  if (!QFileInfo(path).isFile()) {
-    if (error) *error = QStringLiteral("not a file");
+  QByteArray bytes;
+  QString unread;
+  if (!files::ReadRegular(path, MaxModuleBytes + 1, bytes, unread)) {
+    if (error) *error = unread;
     return nullptr;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
-    return nullptr;
-  }
-  const QByteArray bytes = file.read(MaxModuleBytes + 1);
   if (bytes.size() > MaxModuleBytes) {
     if (error) *error = QStringLiteral("file too large");
     return nullptr;

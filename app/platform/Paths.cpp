@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "WholeFile.h"
+
 namespace platform {
 namespace {
 
@@ -90,7 +92,8 @@ QStringList DataFileNames(const QStringList &nameFilters) {
   for (const QString &folder : DataFolders()) {
     const QStringList entries = QDir(folder).entryList(nameFilters, QDir::Files);
     for (const QString &entry : entries) {
-      if (seen.contains(entry)) continue;
+      // A link to a pipe or a device is listed as a file; it is none to read.
+      if (seen.contains(entry) || !files::IsRegularFile(QDir(folder).filePath(entry))) continue;
       seen.insert(entry);
       names << entry;
     }

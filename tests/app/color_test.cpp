@@ -4,6 +4,7 @@
 #include "Color.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -373,6 +374,11 @@ TEST_P(SetElsewhereTest, IsListedOnceAndLoads) {
   ASSERT_TRUE(QDir().mkpath(data.filePath("kavrin")));
   ASSERT_TRUE(QFile::copy(KAVRIN_LARGE_SET, data.filePath("kavrin/Dropped.pcs")));
   ASSERT_TRUE(QFile::copy(KAVRIN_LARGE_SET, data.filePath("kavrin/Staunton64.pcs")));
+  // No set, though named as one: a folder, and a link to a pipe, whose open
+  // would wait for a writer for good.
+  ASSERT_TRUE(QDir().mkpath(data.filePath("kavrin/Folder.pcs")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(data.filePath("pipe")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(data.filePath("pipe"), data.filePath("kavrin/Pipe.pcs")));
 
   MessageLog messages;
   EXPECT_EQ(Run([](TChooseColorDlg &dialog) {
@@ -393,6 +399,11 @@ TEST_P(SetElsewhereTest, IsListedOnceAndLoads) {
   EXPECT_TRUE(messages.seen.empty());
   EXPECT_EQ(ShortStringText(Config.PieceSetFile), "Dropped.pcs");
   EXPECT_EQ(SquareSize, 68);
+
+  // A settings record naming the pipe loads the built-in pieces, with a message.
+  SetShortStringText(Config.PieceSetFile, QStringLiteral("Pipe.pcs"));
+  LoadPieceImages();
+  EXPECT_EQ(messages.seen.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SetElsewhereTest,

@@ -2,6 +2,7 @@
 // client against a fake engine that misbehaves on purpose and against
 // Debian's Stockfish, discovery, the kept choice and the Engine dialog.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -543,6 +544,10 @@ class EngineFolder {
     add(QStringLiteral("gnuchess"), QStringLiteral("needflag"));  // UCI only with --uci
     for (const char *silent : {"fruit", "toga2", "glaurung"})
       add(QString::fromLatin1(silent), QStringLiteral("silent"));
+    // Named as engines, but none: a link to a pipe with an execute bit, and a folder.
+    const QByteArray pipe = QFile::encodeName(m_dir.filePath(QStringLiteral("pipe")));
+    ::mkfifo(pipe.constData(), 0700);
+    QFile::link(m_dir.filePath(QStringLiteral("pipe")), m_dir.filePath(QStringLiteral("ethereal-chess")));
   }
   QString path() const { return m_dir.path(); }
 

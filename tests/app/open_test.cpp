@@ -1,6 +1,8 @@
 // Games in through the real window: PGN and FEN files opened, dropped and
 // named on the command line, pasted, chosen among several; walking through a
 // game in the move list; and the games kept when they are replaced.
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QDate>
 #include <QFileDialog>
@@ -495,5 +497,111 @@ TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {
   ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
   EXPECT_EQ(window->Game()->halfMoveCount(), 1);
 }
+
+// What is no kept game in the folder: a link to a pipe (whose open would wait
+// for a writer for good), a folder and an unreadable file under game names.
+TEST_F(KeptGames, OnlyPlainFilesAreListed) {
+  const QDir folder(home.filePath(QCoreApplication::applicationName() + "/games"));
+  ASSERT_TRUE(folder.mkpath("2999-01-03_00-00-00-000.pgn"));
+  const QByteArray fifo = QFile::encodeName(home.filePath("fifo"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(home.filePath("fifo"), folder.filePath("2999-01-02_00-00-00-000.pgn")));
+  QFile game(folder.filePath("2000-01-01_00-00-00-000.pgn"));
+  ASSERT_TRUE(game.open(QIODevice::WriteOnly));
+  game.write("[White \"A\"]\n[Black \"B\"]\n[Date \"2000.01.01\"]\n\n1. e4 *\n");
+  game.close();
+  const Heartbeat heartbeat;
+  EXPECT_EQ(RecentCaptions(), QStringList{"A - B, unfinished, 2000.01.01, 1 move"});
+  ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
+  EXPECT_LT(heartbeat.longestPause(), 1000);
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+// Text is read as text however it reaches the window, UTF-16 with its
+// byte-order mark too; bytes that are neither text nor an old game file say
+// so, and the game on the board stays.
+enum class Reach { CommandLine, OldFilesEntry, RecentGames };
+struct BytesRow {
+  const char *name;
+  QByteArray bytes;
+  const char *file;
+  Reach reach;
+  int halfMoves;     // of the game opened; -1: none, the game on the board stays
+  const char *said;  // part of the one message; "" for none
+};
+void PrintTo(const BytesRow &row, std::ostream *out) { *out << row.name; }
+
+QByteArray Utf16(const char *text, bool bigEndian) {
+  QByteArray bytes = bigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe");
+  for (const char *c = text; *c; ++c) {
+    bytes += bigEndian ? '\0' : *c;
+    bytes += bigEndian ? *c : '\0';
+  }
+  return bytes;
+}
+
+constexpr char GameText[] = "[Event \"x\"]\n\n1. d4 d5 2. c4 *\n";
+
+class ReachTest : public KeptGames, public ::testing::WithParamInterface<BytesRow> {};
+
+TEST_P(ReachTest, TextIsTextAndNoGameKeepsTheBoard) {
+  const BytesRow &row = GetParam();
+  Drag({"e2e4", "e7e5"});
+  QString path;
+  switch (row.reach) {
+    case Reach::CommandLine:
+      window->OpenCommandLineFile({"kavrin", Write(row.file, row.bytes)});
+      break;
+    case Reach::OldFilesEntry:
+      path = Write(row.file, row.bytes);
+      WhenShown<QFileDialog>([path](QFileDialog &dialog) {
+        EXPECT_EQ(dialog.selectedNameFilter(), "old files (*.chs)");
+        dialog.selectFile(path);
+        static_cast<QDialog &>(dialog).accept();
+      });
+      Item("Open1")->trigger();
+      break;
+    case Reach::RecentGames: {
+      const QDir folder(home.filePath(QCoreApplication::applicationName() + "/games"));
+      ASSERT_TRUE(folder.mkpath("."));
+      QFile file(folder.filePath(row.file));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(row.bytes);
+      file.close();
+      ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
+      break;
+    }
+  }
+  if (row.halfMoves < 0) {
+    EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+    EXPECT_EQ(Cell(0, 1), " e4");
+    EXPECT_EQ(window->windowTitle(), "Kavrin");
+  } else {
+    EXPECT_EQ(window->Game()->halfMoveCount(), row.halfMoves);
+  }
+  CheckShown();
+  if (*row.said) {
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_TRUE(messages.seen[0].text.contains(row.said)) << messages.seen[0].text.toStdString();
+  } else {
+    EXPECT_TRUE(messages.seen.empty()) << messages.seen[0].text.toStdString();
+  }
+}
+
+const BytesRow BytesRows[] = {
+    {"OneNulByte", QByteArray(1, '\0'), "nul.pgn", Reach::CommandLine, -1,
+     "nul.pgn is neither a game text (PGN or FEN) nor a game file of Kavrin's"},
+    {"Utf16LittleEndian", Utf16(GameText, false), "le.pgn", Reach::CommandLine, 3, ""},
+    {"Utf16BigEndian", Utf16(GameText, true), "be.pgn", Reach::CommandLine, 3, ""},
+    {"PgnUnderTheOldFilesEntry", GameText, "typed.pgn", Reach::OldFilesEntry, 3, ""},
+    {"Utf16UnderTheOldFilesEntry", Utf16(GameText, false), "typed16.pgn", Reach::OldFilesEntry, 3, ""},
+    {"ZerosFromRecentGames", QByteArray(4096, '\0'), "2999-01-01_00-00-00-000.pgn", Reach::RecentGames, -1,
+     "is neither a game text (PGN or FEN) nor a game file of Kavrin's"},
+    {"ZerosNamedAsAnOldFile", QByteArray(4096, '\0'), "zeros.chs", Reach::CommandLine, -1,
+     "No move of the game was read"},
+};
+INSTANTIATE_TEST_SUITE_P(Open, ReachTest, ::testing::ValuesIn(BytesRows),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 }  // namespace
