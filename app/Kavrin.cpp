@@ -775,7 +775,9 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
   records::LoadedGame game;
   const bool opened = m_game->replaceGame(GameControl::Replacement::Opened, [&] {
     game = records::LoadGameText(text, index);
-    if (!game.accepted) {
+    // A game whose first move does not resolve is no game to open either.
+    const bool noMoveRead = text.kind == pgn::GameText::Kind::Pgn && game.moves.empty() && !game.message.isEmpty();
+    if (!game.accepted || noMoveRead) {
       Warn(where + game.message);
       return std::optional<GameControl::GameSetUp>();
     }
