@@ -1,6 +1,7 @@
 #include "GameControl.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "EngineSeat.h"
 #include "Pgn.h"
 #include "platform/MessageBox.h"
+#include "platform/Signals.h"
 #include "platform/System.h"
 
 namespace {
@@ -521,10 +523,18 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
                               bool clearClock) {
   // The game replaced is kept; its record is made while the engine still has it.
   StopThinking();
-  const QByteArray kept = keptGameText();
+  // Kept first, so that a game that cannot be kept stays, untouched, when the
+  // person wants it to.
+  QString keptPath;
+  if (!keepGameText(keptGameText(), true, &keptPath)) {
+    if (kind != Replacement::SetUp) ResumeTurn();
+    return false;
+  }
   const std::optional<GameSetUp> game = setUp();
   if (!game) {
-    // Whatever the source did to the engine, the game on the board goes on.
+    // Whatever the source did to the engine, the game on the board goes on,
+    // and so it is no game replaced to keep.
+    if (!keptPath.isEmpty()) QFile::remove(keptPath);
     // A refused setup leaves the engine and the board being edited as they are.
     if (kind != Replacement::SetUp) {
       replayGameMoves();
@@ -533,7 +543,6 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
     }
     return false;
   }
-  keepGameText(kept);
   // The engine stands at the game's start; each move is listed as it is played.
   clearMoveList();
   for (size_t i = 0; i < game->moves.size(); ++i) {
@@ -684,15 +693,22 @@ QByteArray GameControl::keptGameText() {
   return text;
 }
 
-void GameControl::keepGameText(const QByteArray &text) {
-  if (text.isEmpty()) return;
+bool GameControl::keepGameText(const QByteArray &text, bool mayStay, QString *keptPath) {
+  if (text.isEmpty()) return true;
   QString error;
-  if (records::KeepGame(text, error).isEmpty())
+  const QString path = records::KeepGame(text, error);
+  if (keptPath) *keptPath = path;
+  if (!path.isEmpty()) return true;
+  if (mayStay && m_unkeptGame) return m_unkeptGame(text, error);
+  if (platform::TerminationRequested())
+    qWarning("The game could not be kept: %s", qPrintable(error));  // nobody is there to read a box
+  else
     platform::ShowMessageBox("The game could not be kept: " + error, "Kavrin", platform::MessageButtons::Ok,
                              platform::MessageIcon::Warning);
+  return true;
 }
 
-void GameControl::keepGame() {
+bool GameControl::keepGame(bool mayStay) {
   StopThinking();
-  keepGameText(keptGameText());
+  return keepGameText(keptGameText(), mayStay);
 }

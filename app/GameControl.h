@@ -148,8 +148,17 @@ class GameControl : public QObject {
   // replay that gives the SAN and goes on after it), and the FEN shown.
   QByteArray gamePgnText();
   std::string positionFen() const;
-  // Writes the game into the kept games when it has moves; a failure is shown.
-  void keepGame();
+  // Writes the game into the kept games when it has moves. When it cannot be
+  // kept, `mayStay` asks the person first (see setUnkeptGameHandler); false
+  // means the game is to stay on the board. Without `mayStay` a failure is
+  // only shown.
+  bool keepGame(bool mayStay = false);
+  // Asked with the game's PGN and where and why it could not be kept, before
+  // a game is replaced or the window closes without it: true goes on without
+  // it (saved elsewhere, or given up), false leaves it on the board. Without
+  // a handler the failure is shown and the game goes.
+  using UnkeptGameHandler = std::function<bool(const QByteArray &pgn, const QString &why)>;
+  void setUnkeptGameHandler(UnkeptGameHandler handler) { m_unkeptGame = std::move(handler); }
 
  signals:
   // A move was made and is listed: `text` in the list's notation.
@@ -207,7 +216,9 @@ class GameControl : public QObject {
   // when it has no moves (or is a kept game opened and left unchanged). No
   // search may be running; the engine stays at the position shown.
   QByteArray keptGameText();
-  void keepGameText(const QByteArray &text);
+  // False when the game could not be kept and the person, asked when
+  // `mayStay`, wants it to stay on the board. `keptPath` gets the kept file.
+  bool keepGameText(const QByteArray &text, bool mayStay = false, QString *keptPath = nullptr);
   void restoreMaxDepth() const;
 
   uint8_t m_mode = ModeTwoPlayers;
@@ -227,6 +238,7 @@ class GameControl : public QObject {
   bool m_looking = false;
   // The line a search's move would replace, recorded as the search started.
   QByteArray m_replacedLine;
+  UnkeptGameHandler m_unkeptGame;
 
   // The moves of the game since its position was set, each with its mover;
   // the moves taken back wait for Redo, one group per Undo, the newest last.

@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "ChessTimer.h"
 #include "Config.h"
@@ -156,8 +158,15 @@ QString KeptGamesFolder() {
 
 QString KeepGame(const QByteArray &pgn, QString &error, const QDateTime &when) {
   const QDir folder(KeptGamesFolder());
-  if (!folder.mkpath(QStringLiteral("."))) {
-    error = QStringLiteral("The folder %1 cannot be made.").arg(folder.path());
+  if (QFileInfo(folder.path()).exists() && !QFileInfo(folder.path()).isDir()) {
+    error = QStringLiteral("%1: not a folder").arg(folder.path());
+    return {};
+  }
+  std::error_code made;
+  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder.path()).toStdString()), made);
+  if (made || !QFileInfo(folder.path()).isDir()) {
+    error = QStringLiteral("%1: %2").arg(
+        folder.path(), made ? QString::fromLocal8Bit(made.message().c_str()) : QStringLiteral("not a folder"));
     return {};
   }
   // Universal time: the names keep their order across a change of the clocks.

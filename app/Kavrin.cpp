@@ -42,6 +42,7 @@
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/Signals.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void TKavrin::FormCreate() {
   setFont(font);
 
   m_game = new GameControl(this);
+  m_game->setUnkeptGameHandler(
+      [this](const QByteArray &pgn, const QString &why) { return AskAboutUnkeptGame(pgn, why); });
   m_readouts = new Readouts(this);
 
   auto *central = new QWidget(this);
@@ -618,15 +621,40 @@ void TKavrin::showEvent(QShowEvent *event) {
 }
 
 void TKavrin::closeEvent(QCloseEvent *event) {
-  FormClose();
+  // Ended from outside, the window closes whatever happens to the game.
+  if (!FormClose(!platform::TerminationRequested())) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 
-void TKavrin::FormClose() {
+bool TKavrin::FormClose(bool mayStay) {
   // A search must not outlive the window that owns its game; the game open
-  // now is kept.
-  m_game->keepGame();
+  // now is kept, or stays open when it cannot be and the person says so.
+  if (!m_game->keepGame(mayStay)) {
+    m_game->ResumeTurn();
+    return false;
+  }
   SaveConfig();
+  return true;
+}
+
+bool TKavrin::AskAboutUnkeptGame(const QByteArray &pgn, const QString &why) {
+  if (platform::TerminationRequested()) {
+    // Nobody is there to ask: the reason goes to the log.
+    qWarning("The game could not be kept: %s", qPrintable(why));
+    return true;
+  }
+  for (;;) {
+    const platform::MessageResult answer = platform::ShowMessageBox(
+        QStringLiteral("The game could not be kept: %1\n\nSave it elsewhere, or discard it?").arg(why), "Kavrin",
+        platform::MessageButtons::SaveDiscardCancel, platform::MessageIcon::Warning);
+    if (answer == platform::MessageResult::Discard) return true;
+    if (answer != platform::MessageResult::Save) return false;
+    // Saved, it may go; a Save As given up asks again.
+    if (SaveGameAs([&pgn] { return pgn; })) return true;
+  }
 }
 
 void TKavrin::dragEnterEvent(QDragEnterEvent *event) {
@@ -672,6 +700,10 @@ void TKavrin::Open1Click() {
 }
 
 void TKavrin::SaveAs1Click() {
+  SaveGameAs([this] { return m_game->gamePgnText(); });
+}
+
+bool TKavrin::SaveGameAs(const std::function<QByteArray()> &pgn) {
   if (!SaveDialog1) {
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName("SaveDialog1");
@@ -682,7 +714,7 @@ void TKavrin::SaveAs1Click() {
   }
   const QString folder = ShortStringText(Config.LastGameFolder);
   if (!folder.isEmpty()) SaveDialog1->setDirectory(folder);
-  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
+  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return false;
   QString path = SaveDialog1->selectedFiles().first();
   // A name typed without a suffix gets the dialog's, however the dialog was
   // answered; the dialog asked about the name it gave, not this one.
@@ -692,13 +724,14 @@ void TKavrin::SaveAs1Click() {
         platform::ShowMessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path), "Kavrin",
                                  platform::MessageButtons::YesNo,
                                  platform::MessageIcon::Warning) != platform::MessageResult::Yes)
-      return;
+      return false;
   }
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
   QString error;
-  if (!files::WriteWhole(path, m_game->gamePgnText(), error))
-    platform::ShowMessageBox(QStringLiteral("The game could not be saved to %1: %2").arg(path, error), "Kavrin",
-                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
+  if (files::WriteWhole(path, pgn(), error)) return true;
+  platform::ShowMessageBox(QStringLiteral("The game could not be saved to %1: %2").arg(path, error), "Kavrin",
+                           platform::MessageButtons::Ok, platform::MessageIcon::Error);
+  return false;
 }
 
 void TKavrin::FillRecentMenu() {

@@ -97,7 +97,14 @@ class TKavrin : public QMainWindow {
 
  private:
   void FormCreate();
-  void FormClose();
+  // False: the game could not be kept, and the person keeps the window open.
+  bool FormClose(bool mayStay);
+  // Where and why the game could not be kept: Save As elsewhere or Discard
+  // (true, the game may go) or Cancel (false, it stays).
+  bool AskAboutUnkeptGame(const QByteArray &pgn, const QString &why);
+  // Save As with `pgn` giving the text once a file is chosen; false when
+  // nothing was saved.
+  bool SaveGameAs(const std::function<QByteArray()> &pgn);
   void FormResize();
   void BuildMenus();
   void BuildToolBar(QFrame *panel);

@@ -27,7 +27,7 @@ int main(int argc, char *argv[]) {
     TKavrin window;
     window.show();
     window.OpenCommandLineFile(QApplication::arguments());
-    result = QApplication::exec();
+    if (!platform::TerminationRequested()) result = QApplication::exec();
   }
   FreePieceImages();
   return result;

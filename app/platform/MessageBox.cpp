@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace platform {
@@ -44,8 +45,15 @@ MessageResult ShowRealBox(const MessageRequest &request) {
     case MessageButtons::YesNoCancel:
       buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
       break;
+    case MessageButtons::SaveDiscardCancel:
+      buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+      break;
   }
   box.setStandardButtons(buttons);
+  if (request.buttons == MessageButtons::SaveDiscardCancel) {
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Save &As..."));
+    box.setDefaultButton(QMessageBox::Save);
+  }
   switch (box.exec()) {
     case QMessageBox::Yes:
       return MessageResult::Yes;
@@ -55,6 +63,10 @@ MessageResult ShowRealBox(const MessageRequest &request) {
       return MessageResult::Cancel;
     case QMessageBox::Ok:
       return MessageResult::Ok;
+    case QMessageBox::Save:
+      return MessageResult::Save;
+    case QMessageBox::Discard:
+      return MessageResult::Discard;
     default:  // closed by the window's close button
       return request.buttons == MessageButtons::YesNo ? MessageResult::No
              : request.buttons == MessageButtons::Ok  ? MessageResult::Ok

@@ -9,10 +9,11 @@
 
 namespace platform {
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: "Save As...", "Discard" and "Cancel", for a game about to be lost.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MessageIcon { None, Information, Warning, Error, Question };
 // The button that closed the box.
-enum class MessageResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+enum class MessageResult { Ok = 1, Cancel = 2, Yes = 6, No = 7, Save = 8, Discard = 9 };
 
 struct MessageRequest {
   QString text;

@@ -14,6 +14,7 @@ namespace {
 // A signal handler may do almost nothing: it writes one byte to a socket the
 // window thread watches, and the window thread does the closing.
 int g_signalSockets[2] = {-1, -1};
+bool g_terminated = false;  // the window thread's own
 
 void OnTermination(int) {
   const int saved = errno;
@@ -32,7 +33,11 @@ bool CloseWindowsOnTermination() {
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
     char byte = 0;
     [[maybe_unused]] const ssize_t got = ::read(g_signalSockets[1], &byte, 1);
+    g_terminated = true;
+    // A message box's loop may be the one running (one shown at start-up, say):
+    // every loop ends, and main() does not start its own afterwards.
     QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
   });
 
   struct sigaction action = {};
@@ -45,5 +50,7 @@ bool CloseWindowsOnTermination() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) installed = sigaction(signal, &action, nullptr) == 0 && installed;
   return installed;
 }
+
+bool TerminationRequested() { return g_terminated; }
 
 }  // namespace platform

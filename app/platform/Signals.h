@@ -11,4 +11,8 @@ namespace platform {
 // when they could not be installed (the signals then keep their default action).
 bool CloseWindowsOnTermination();
 
+// True once such a signal came: the windows close without asking anything,
+// and a program not yet in its main event loop does not enter it.
+bool TerminationRequested();
+
 }  // namespace platform

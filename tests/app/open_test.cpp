@@ -1,6 +1,7 @@
 // Games in through the real window: PGN and FEN files opened, dropped and
 // named on the command line, pasted, chosen among several; walking through a
 // game in the move list; and the games kept when they are replaced.
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QClipboard>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -518,6 +521,112 @@ TEST_F(KeptGames, OnlyPlainFilesAreListed) {
   EXPECT_LT(heartbeat.longestPause(), 1000);
   EXPECT_TRUE(messages.seen.empty());
 }
+
+// A game that cannot be kept when it is replaced or the window closes: the
+// person is told where and why, and decides; it stays until then.
+struct UnkeptRow {
+  const char *name;
+  std::function<bool(const QString &home, const QString &folder)> spoil;  // false: cannot be done here
+  const char *why;                                                        // the end of the message's reason
+};
+void PrintTo(const UnkeptRow &row, std::ostream *out) { *out << row.name; }
+
+class UnkeptGame : public KeptGames, public ::testing::WithParamInterface<UnkeptRow> {
+ protected:
+  // Answers the question with `answer`, and every other box with OK.
+  void Answer(platform::MessageResult answer) {
+    platform::SetMessageBoxHandler([this, answer](const platform::MessageRequest &request) {
+      messages.seen.push_back(request);
+      return request.buttons == platform::MessageButtons::SaveDiscardCancel ? answer : platform::MessageResult::Ok;
+    });
+  }
+  void TearDown() override {
+    if (!m_mounted.isEmpty()) ::umount(QFile::encodeName(m_mounted).constData());
+    KeptGames::TearDown();
+  }
+  QString m_mounted;
+};
+
+TEST_P(UnkeptGame, IsTheOnesToDecideOn) {
+  const QString folder = home.filePath(QCoreApplication::applicationName() + "/games");
+  std::optional<FileSizeLimit> full;
+  if (GetParam().spoil == nullptr) {
+    full.emplace(10);
+  } else if (!GetParam().spoil(home.path(), folder)) {
+    GTEST_SKIP() << "not possible on this machine";
+  }
+  if (QString(GetParam().name) == "AReadOnlyFileSystem") m_mounted = folder;
+  Drag({"e2e4", "e7e5"});
+  messages.seen.clear();
+
+  // Cancel: the game goes on as it was.
+  Answer(platform::MessageResult::Cancel);
+  Key(Qt::Key_N, Qt::AltModifier);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].buttons, platform::MessageButtons::SaveDiscardCancel);
+  const QString text = messages.seen[0].text;
+  EXPECT_TRUE(text.startsWith("The game could not be kept: " + folder)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString(GetParam().why) + "\n")) << text.toStdString();
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+  EXPECT_EQ(Cell(0, 2), " e5");
+  CheckShown();
+  // Nor does the window close over it.
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+
+  // Save As...: written where the person chooses, and then the new game (on
+  // another disk than the full one: not here, where the limit is the process's).
+  if (GetParam().spoil) {
+    Answer(platform::MessageResult::Save);
+    const QString elsewhere = dir.filePath("elsewhere.pgn");
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+      dialog.selectFile(elsewhere);
+      static_cast<QDialog &>(dialog).accept();
+    });
+    Key(Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(window->Game()->halfMoveCount(), 0);
+    QFile saved(elsewhere);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("1. e4 e5"));
+  }
+
+  // Discard, when the window closes: the game is given up.
+  Drag({"d2d4"});
+  Answer(platform::MessageResult::Discard);
+  const size_t before = messages.seen.size();
+  window->close();
+  full.reset();
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_GT(messages.seen.size(), before);
+  EXPECT_EQ(messages.seen[before].buttons, platform::MessageButtons::SaveDiscardCancel);
+}
+
+const UnkeptRow UnkeptRows[] = {
+    {"TheFolderIsAFile",
+     [](const QString &, const QString &folder) {
+       QDir().mkpath(QFileInfo(folder).path());
+       QFile file(folder);
+       return file.open(QIODevice::WriteOnly);
+     },
+     ": not a folder"},
+    {"ItsParentIsAFile",
+     [](const QString &home, const QString &) {
+       QFile file(home + "/" + QCoreApplication::applicationName());
+       return file.open(QIODevice::WriteOnly);
+     },
+     ": Not a directory"},
+    {"AReadOnlyFileSystem",
+     [](const QString &, const QString &folder) {
+       // Permissions do not stop the superuser; a read-only mount does.
+       return QDir().mkpath(folder) &&
+              ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=8k") == 0;
+     },
+     ": Read-only file system"},
+    {"TheDiskIsFull", nullptr, ": File too large"},
+};
+INSTANTIATE_TEST_SUITE_P(KeptGames, UnkeptGame, ::testing::ValuesIn(UnkeptRows),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // Text is read as text however it reaches the window, UTF-16 with its
 // byte-order mark too; bytes that are neither text nor an old game file say

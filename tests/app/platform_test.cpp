@@ -28,6 +28,10 @@ TEST(MessageBoxes, RealBoxShowsTextCaptionIconAndButtons) {
       {MessageButtons::YesNo, MessageIcon::Question, QMessageBox::No, QMessageBox::Question, MessageResult::No},
       {MessageButtons::YesNo, MessageIcon::None, QMessageBox::Yes, QMessageBox::NoIcon, MessageResult::Yes},
       {MessageButtons::OkCancel, MessageIcon::Error, QMessageBox::Cancel, QMessageBox::Critical, MessageResult::Cancel},
+      {MessageButtons::SaveDiscardCancel, MessageIcon::Warning, QMessageBox::Save, QMessageBox::Warning,
+       MessageResult::Save},
+      {MessageButtons::SaveDiscardCancel, MessageIcon::Warning, QMessageBox::Discard, QMessageBox::Warning,
+       MessageResult::Discard},
   };
   for (const auto &c : cases) {
     QString text, caption;

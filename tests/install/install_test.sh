@@ -61,7 +61,8 @@ grep -q '^uciok$' "$work/uci.log" && grep -q '^readyok$' "$work/uci.log" || fail
 # asks it to end as a desktop session does; it closes its window and saves.
 run_kavrin() {
   local log=$1
-  QT_LOGGING_RULES="kavrin.paths.debug=true" "$prefix/bin/kavrin" >"$log" 2>&1 &
+  shift
+  QT_LOGGING_RULES="kavrin.paths.debug=true" "$prefix/bin/kavrin" "$@" >"$log" 2>&1 &
   kavrin_pid=$!
   for _ in $(seq 200); do
     grep -q '"kavrin.html"' "$log" && break
@@ -103,4 +104,10 @@ run_kavrin "$work/second.log"
 grep -qF "\"Staunton64.pcs\" found: \"$prefix/share/kavrin/Staunton64.pcs\"" "$work/second.log" ||
   { cat "$work/second.log"; fail "the installed piece set was not found"; }
 cmp "$config" "$work/expected.cfg" || fail "the settings read back were not saved unchanged"
+# 5. Started with a file that is no game, it shows a message before its main
+# loop runs; one SIGTERM still ends it, the settings written as at a close.
+printf 'Dear members, the club meets on Friday at eight.\n' >"$work/notes.pgn"
+rm -f "$config"
+run_kavrin "$work/message.log" "$work/notes.pgn"
+[ "$(stat -c %s "$config" 2>/dev/null)" = 364 ] || fail "no settings written after SIGTERM with a message open"
 echo "installed programs start, find their files and keep their settings under $XDG_CONFIG_HOME"
