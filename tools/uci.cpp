@@ -269,9 +269,12 @@ class Session {
     if (i < words.size() && words[i] == "moves") {
       for (++i; i < words.size(); ++i) {
         const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
+        // The position the GUI means lies beyond this move: the one before
+        // it is another, most often with the other side to move.
         if (!move || SubmitMove(&*move) != QUILLON_OK) {
-          Say("info string illegal move " + std::string(words[i]) + ", the moves before it stand");
-          break;
+          Say("info string illegal move " + std::string(words[i]) + ", the position is refused");
+          m_moves.clear();
+          return;
         }
         m_moves.push_back(*move);
       }

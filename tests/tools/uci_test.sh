@@ -138,6 +138,8 @@ refused=(
   "words after the FEN|position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra moves e1e2"
   "neither startpos nor fen|position moves e2e4"
   "fen without a FEN|position fen"
+  "an illegal move last|position startpos moves e2e4 e7e5 e1e3"
+  "an illegal move amid the list|position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f8 d2d3"
 )
 for row in "${refused[@]}"; do
   send "${row#*|}"
