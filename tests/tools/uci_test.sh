@@ -136,6 +136,7 @@ refused=(
   "side not to move in check|position fen 4k3/8/8/8/8/8/8/4RK2 w - - 0 1"
   "move number over 999999|position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1000000"
   "words after the FEN|position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra moves e1e2"
+  "check from three pieces|position fen 4r2k/8/8/8/1b6/5n2/8/4K3 w - - 0 1"
   "neither startpos nor fen|position moves e2e4"
   "fen without a FEN|position fen"
   "an illegal move last|position startpos moves e2e4 e7e5 e1e3"
