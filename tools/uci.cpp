@@ -5,7 +5,9 @@
 // replays the moves from a new game (so castling, en passant and the opening
 // book follow the real history); a FEN is set up exactly, its castling
 // rights, en-passant square and halfmove clock given to the engine through
-// its extension.
+// its extension. After a position it refuses there is no game: every go is
+// answered with the null move, which a GUI reads as "no move", rather than
+// with a move of some other position, which it would score as illegal.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -116,6 +118,7 @@ std::string ScoreText(int32_t value) {
 struct Limits {
   std::optional<int64_t> time[2], increment[2], movesToGo, moveTime, depth;
   bool infinite = false;
+  bool ponder = false;
 };
 
 // How long this move may take, from the clock the side to move has left.
@@ -170,7 +173,9 @@ class Session {
     } else if (command == "stop") {
       Stop();
     } else if (command == "ponderhit") {
-      // No pondering: the search that runs is already a plain one.
+      // No pondering: the search that runs is already a plain one. Only the
+      // null move held for a refused position was waiting for this.
+      if (m_heldNullMove == Held::UntilPonderhit) AnswerHeldNullMove();
     } else if (command == "bench") {
       Stop();
       Bench(words);
@@ -184,6 +189,7 @@ class Session {
   // reaches the engine before Think has begun is forgotten there, so it is
   // asked again until the job is seen to be over: never once and trusted.
   void Stop() {
+    AnswerHeldNullMove();
     if (!m_engine.joinable()) return;
     std::unique_lock lock(m_mutex);
     m_stopRequested = true;
@@ -202,6 +208,16 @@ class Session {
   }
 
  private:
+  // What a go without a position waits for before its null move, as a search
+  // would wait with its answer.
+  enum class Held { No, UntilStop, UntilPonderhit };
+
+  void AnswerHeldNullMove() {
+    if (m_heldNullMove == Held::No) return;
+    m_heldNullMove = Held::No;
+    Say("bestmove 0000");
+  }
+
   void SetOption(const std::vector<std::string_view> &words) {
     // setoption name <id> [value <x>]
     std::string name, value;
@@ -220,10 +236,12 @@ class Session {
     if (name == "ownbook") m_ownBook = value != "false";
   }
 
+  // Every way out but the last leaves the position refused.
   void SetPosition(const std::vector<std::string_view> &words) {
     size_t i = 1;
     m_root.clear();
     m_moves.clear();
+    m_refused = true;
     if (i < words.size() && words[i] == "startpos") {
       ++i;
     } else if (i < words.size() && words[i] == "fen") {
@@ -234,6 +252,10 @@ class Session {
         ++i;
       }
       m_root = text;
+      if (m_root.empty()) {
+        Say("info string position fen needs a FEN");
+        return;
+      }
     } else {
       Say("info string position needs startpos or fen");
       return;
@@ -242,19 +264,22 @@ class Session {
     if (!StartGame(&note)) {
       Say("info string invalid position: " + m_root + (note.empty() ? "" : "(" + note + ")"));
       m_root.clear();
-      StartGame();
       return;
     }
     if (i < words.size() && words[i] == "moves") {
       for (++i; i < words.size(); ++i) {
         const std::optional<MoveRecord> move = ParseCoordinates(words[i]);
+        // The position the GUI means lies beyond this move: the one before
+        // it is another, most often with the other side to move.
         if (!move || SubmitMove(&*move) != QUILLON_OK) {
-          Say("info string illegal move " + std::string(words[i]) + ", the moves before it stand");
-          break;
+          Say("info string illegal move " + std::string(words[i]) + ", the position is refused");
+          m_moves.clear();
+          return;
         }
         m_moves.push_back(*move);
       }
     }
+    m_refused = false;
   }
 
   // The root of the game: a new game (with the book), or the FEN's position
@@ -309,6 +334,18 @@ class Session {
         limits.depth = next();
       else if (word == "infinite")
         limits.infinite = true;
+      else if (word == "ponder")
+        limits.ponder = true;
+    }
+    if (m_refused) {
+      Say("info string no position to search: the last one was refused");
+      if (limits.infinite)
+        m_heldNullMove = Held::UntilStop;
+      else if (limits.ponder)
+        m_heldNullMove = Held::UntilPonderhit;
+      else
+        Say("bestmove 0000");
+      return;
     }
     const Clock::time_point start = Clock::now();
     const std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
@@ -409,12 +446,17 @@ class Session {
          << static_cast<int64_t>(result.seconds > 0 ? static_cast<double>(result.nodes) / result.seconds : 0);
     Say(text.str());
     Say("Nodes searched: " + std::to_string(result.nodes));
-    Replay(m_moves);
+    if (!m_refused) Replay(m_moves);
   }
 
   // Perft runs beside the command loop, so that stop, quit and isready are
   // heard while it counts.
   void StartPerft(const std::vector<std::string_view> &words) {
+    if (m_refused) {
+      Say("info string no position to count: the last one was refused");
+      Say("Nodes searched: 0");
+      return;
+    }
     const int depth = words.size() > 1 ? static_cast<int>(std::clamp<int64_t>(Number(words[1]).value_or(1), 1, 6)) : 1;
     {
       const std::lock_guard lock(m_mutex);
@@ -479,6 +521,8 @@ class Session {
   bool m_ownBook = true;
   std::string m_root;  // the FEN of the game's start, empty for the initial position
   std::vector<MoveRecord> m_moves;
+  bool m_refused = false;  // the last position was refused: nothing is searched
+  Held m_heldNullMove = Held::No;
   std::thread m_engine;
   std::thread m_monitor;
   std::mutex m_mutex;

@@ -116,6 +116,146 @@ bool checkBoard(const Board &board, std::string &error) {
   return true;
 }
 
+// The check rules below see the board as (file, rank) steps.
+struct Step {
+  int file;
+  int rank;
+};
+constexpr Step Orthogonal[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr Step Diagonal[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr Step KnightJumps[8] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+
+// The square one step from `square`, or -1 off the board.
+int stepFrom(int square, Step step) {
+  const int file = fileOf(square) + step.file;
+  const int rank = rankOf(square) + step.rank;
+  return file >= 0 && file < 8 && rank >= 0 && rank < 8 ? squareOf(file, rank) : -1;
+}
+
+bool movesAlong(uint8_t piece, bool diagonal) {
+  return piece == QUILLON_QUEEN || piece == (diagonal ? QUILLON_BISHOP : QUILLON_ROOK);
+}
+bool isSlider(uint8_t piece) { return movesAlong(piece, false) || movesAlong(piece, true); }
+
+// The pieces of `by` that give check to the king on `king`. A king gives
+// none: two kings side by side are the other check rule's fault.
+std::vector<int> checkersOf(const Board &board, int king, uint8_t by) {
+  std::vector<int> checkers;
+  for (const bool diagonal : {false, true}) {
+    for (const Step step : diagonal ? Diagonal : Orthogonal) {
+      int square = stepFrom(king, step);
+      while (square >= 0 && pieceAt(board, square) == QUILLON_EMPTY) square = stepFrom(square, step);
+      if (square >= 0 && colourAt(board, square) == by && movesAlong(pieceAt(board, square), diagonal))
+        checkers.push_back(square);
+    }
+  }
+  for (const Step jump : KnightJumps) {
+    const int square = stepFrom(king, jump);
+    if (square >= 0 && holds(board, square, QUILLON_KNIGHT, by)) checkers.push_back(square);
+  }
+  // A pawn takes towards the king from one rank behind it, as `by` moves.
+  const int behind = by == QUILLON_WHITE ? -1 : 1;
+  for (const int file : {-1, 1}) {
+    const int square = stepFrom(king, {file, behind});
+    if (square >= 0 && holds(board, square, QUILLON_PAWN, by)) checkers.push_back(square);
+  }
+  std::sort(checkers.begin(), checkers.end());
+  return checkers;
+}
+
+// The empty squares between a checking slider and the king; none for a
+// pawn or knight, whose check nothing can block.
+std::vector<int> lineBetween(const Board &board, int checker, int king) {
+  std::vector<int> squares;
+  if (!isSlider(pieceAt(board, checker))) return squares;
+  const int files = fileOf(king) - fileOf(checker);
+  const int ranks = rankOf(king) - rankOf(checker);
+  const Step step{(files > 0) - (files < 0), (ranks > 0) - (ranks < 0)};
+  for (int square = stepFrom(checker, step); square != king; square = stepFrom(square, step)) squares.push_back(square);
+  return squares;
+}
+
+// Every square the piece on `square` may have come from in the move just
+// made (more rather than fewer: a square too many only lets a position pass).
+std::vector<int> originsOf(const Board &board, int square) {
+  std::vector<int> origins;
+  const uint8_t piece = pieceAt(board, square);
+  const uint8_t colour = colourAt(board, square);
+  const int back = colour == QUILLON_WHITE ? -1 : 1;
+  const auto add = [&](Step step) {
+    const int origin = stepFrom(square, step);
+    if (origin >= 0) origins.push_back(origin);
+  };
+  // A pawn's step, double step and capture (en passant's taken pawn stood on
+  // the step's square); a promoted piece's pawn came the same ways.
+  const bool promoted = piece != QUILLON_PAWN && rankOf(square) == (colour == QUILLON_WHITE ? 7 : 0);
+  if (piece == QUILLON_PAWN || promoted) {
+    for (const int file : {-1, 0, 1}) add({file, back});
+    if (piece == QUILLON_PAWN && rankOf(square) == (colour == QUILLON_WHITE ? 3 : 4)) add({0, 2 * back});
+  }
+  if (piece == QUILLON_KNIGHT)
+    for (const Step jump : KnightJumps) add(jump);
+  for (const bool diagonal : {false, true}) {
+    if (!movesAlong(piece, diagonal)) continue;
+    for (const Step step : diagonal ? Diagonal : Orthogonal)
+      for (int origin = stepFrom(square, step); origin >= 0 && pieceAt(board, origin) == QUILLON_EMPTY;
+           origin = stepFrom(origin, step))
+        origins.push_back(origin);
+  }
+  return origins;
+}
+
+bool meets(const std::vector<int> &squares, const std::vector<int> &others) {
+  return std::any_of(squares.begin(), squares.end(),
+                     [&](int square) { return std::find(others.begin(), others.end(), square) != others.end(); });
+}
+
+// Whether one move of the side that has just moved can give both checks. A
+// pawn's or knight's check is given only by the piece that has just arrived;
+// a slider's also by a piece leaving its line. So either one checker arrived
+// from the other's line, or an en-passant capture left two lines at once:
+// the taking pawn's square and the taken one's. Castling uncovers no line.
+bool oneMoveGives(const Board &board, int king, int first, int second) {
+  const std::vector<int> firstLine = lineBetween(board, first, king);
+  const std::vector<int> secondLine = lineBetween(board, second, king);
+  if (meets(originsOf(board, first), secondLine) || meets(originsOf(board, second), firstLine)) return true;
+  const uint8_t mover = colourAt(board, first);
+  const int back = mover == QUILLON_WHITE ? -1 : 1;
+  for (int square = 0; square < 64; ++square) {
+    if (!holds(board, square, QUILLON_PAWN, mover) || rankOf(square) != (mover == QUILLON_WHITE ? 5 : 2)) continue;
+    const std::vector<int> taken{stepFrom(square, {0, back})};
+    std::vector<int> left;
+    for (const int file : {-1, 1})
+      if (const int from = stepFrom(square, {file, back}); from >= 0) left.push_back(from);
+    if ((meets(taken, firstLine) && meets(left, secondLine)) || (meets(left, firstLine) && meets(taken, secondLine)))
+      return true;
+  }
+  return false;
+}
+
+// No move gives more than two checks, nor two that it cannot give at once.
+bool checkChecks(const Position &position, std::string &error) {
+  const Board &board = position.board;
+  int king = 0;
+  while (!holds(board, king, QUILLON_KING, position.side)) ++king;
+  const std::vector<int> checkers = checkersOf(board, king, position.side ^ 1);
+  const std::string side = sideName(position.side);
+  if (checkers.size() > 2) {
+    static const char *const Counts[] = {"three", "four",   "five",   "six",      "seven",    "eight",   "nine",
+                                         "ten",   "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen"};
+    const size_t count = checkers.size() - 3;
+    error = "Illegal position: " + side + " is in check from " +
+            (count < std::size(Counts) ? Counts[count] : std::to_string(checkers.size())) + " pieces";
+    return false;
+  }
+  if (checkers.size() == 2 && !oneMoveGives(board, king, checkers[0], checkers[1])) {
+    error = "Illegal position: " + side + " is in check from " + squareName(checkers[0]) + " and " +
+            squareName(checkers[1]) + ", and no single move gives both";
+    return false;
+  }
+  return true;
+}
+
 // A counter of at most six digits.
 bool parseCounter(std::string_view field, const char *what, int &value, std::string &error) {
   if (field.empty() || field.size() > 6 ||
@@ -220,7 +360,7 @@ bool checkPosition(const Position &position, std::string &error) {
   if (position.halfmoveClock < 0 || position.halfmoveClock > 999999 || position.fullmoveNumber < 1 ||
       position.fullmoveNumber > 999999)
     return fail(error, "a move counter lies outside 0 to 999999");
-  return true;
+  return checkChecks(position, error);
 }
 
 bool parseFen(std::string_view text, Position &position, std::string &error) {

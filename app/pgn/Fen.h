@@ -66,8 +66,10 @@ bool readFenFields(std::string_view text, Position &position, std::string &error
 /// or last rank; every castling right with its king and rook on their start
 /// squares, and an en-passant square with the pawn that has just passed it
 /// (and the square it passed and the one it came from empty); counters from
-/// 0 (1 for the move number) to 999999. Whether the side not to move is in
-/// check is the engine's to say (setUpPosition). On false `error` says why.
+/// 0 (1 for the move number) to 999999; the side to move in check from at
+/// most two pieces, and from two only where one move can give both checks
+/// ("Illegal position: ..."). Whether the side not to move is in check is the
+/// engine's to say (setUpPosition). On false `error` says why.
 bool checkPosition(const Position &position, std::string &error);
 
 /// The placement field alone, rank 8 first.

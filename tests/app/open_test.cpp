@@ -218,6 +218,7 @@ const FaultRow FaultRows[] = {
     {"ABadFenTag", "[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n\n1. e4 *\n", "FEN tag cannot be read"},
     {"APositionTheEngineRefuses", "4k3/8/8/8/8/8/8/4RK2 w - - 0 1", "Illegal position"},
     {"AFirstMoveThatDoesNotResolve", "[Event \"x\"]\n\n1. Nf6 e5 2. Nf3 *\n", "(Nf6)"},
+    {"ATripleCheck", "4r2k/8/8/8/1b6/5n2/8/4K3 w - - 0 1", "Illegal position: White is in check from three pieces."},
 };
 INSTANTIATE_TEST_SUITE_P(Open, FaultyText, ::testing::ValuesIn(FaultRows),
                          [](const auto &row) { return std::string(row.param.name); });

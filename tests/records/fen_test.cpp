@@ -138,6 +138,10 @@ const SetUpRow SetUpRows[] = {
     // Black is in check: the last move uncovered it, or gave two checks at once.
     {"DiscoveredCheck", "6k1/8/8/8/8/2N5/B7/1N2K2R b - - 0 1", {"g8g7"}, {"g8h8"}, "g8g7", {"h1h2"}, {"e1g1"}},
     {"DoubleCheck", "6k1/4N3/8/8/8/8/B7/1N2K2R b - - 0 1", {"g8g7"}, {"g8h8"}, "g8g7", {"h1h2"}, {"e1g1"}},
+    // Two checks a single move gives too: en passant opening two lines at
+    // once (dxe6), and a promotion with a capture uncovering the rook (gxf8=Q).
+    {"DoubleCheckByEnPassant", "3R3B/8/4P3/8/3k4/8/8/K7 b - - 0 1", {"d4c4", "d4e4"}, {"d4d5", "d4e5", "d4c3"}},
+    {"DoubleCheckByPromotion", "5Qk1/8/8/8/8/8/8/K5R1 b - - 0 1", {"g8f8", "g8h7"}, {"g8g7", "g8h8"}},
     // Neither the king nor the rook can have just arrived: every square they
     // could have come from is taken.
     {"KingsideRightGoneWhereNoMoveTookIt", "4k3/8/8/8/8/8/3PPPPP/3QKBNR w - - 0 1", {"g1f3"}, {"e1g1"}},
@@ -206,6 +210,23 @@ const BadRow BadRows[] = {
     {"HugeMoveNumber", "4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999999999999",
      "Invalid FEN: the move number '99999999999999999999' is not a number from 0 to 999999"},
     {"Trailing", "4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", "Invalid FEN: unexpected text 'extra' after the move number"},
+    // No move gives three checks at once, nor two by pieces that cannot be
+    // uncovered, nor two where neither checker could have uncovered the other.
+    {"TripleCheckRookBishopKnight", "4r2k/8/8/8/1b6/5n2/8/4K3 w - - 0 1",
+     "Illegal position: White is in check from three pieces"},
+    {"TripleCheckQueenPawnKnight", "k3q3/8/8/3p4/4K3/2n5/8/8 w - - 0 1",
+     "Illegal position: White is in check from three pieces"},
+    {"TripleCheckOfBlack", "4k3/8/3N4/1B6/8/8/8/K3R3 b - - 0 1",
+     "Illegal position: Black is in check from three pieces"},
+    {"QuadrupleCheck", "k3q3/8/8/3p4/r3K3/2n5/8/8 w - - 0 1", "Illegal position: White is in check from four pieces"},
+    {"TwoKnightsCheck", "7k/8/8/8/8/3n1n2/8/4K3 w - - 0 1",
+     "Illegal position: White is in check from d3 and f3, and no single move gives both"},
+    {"PawnAndKnightCheck", "8/8/2N5/4k3/3P4/8/8/K7 b - - 0 1",
+     "Illegal position: Black is in check from d4 and c6, and no single move gives both"},
+    {"TwoRooksNoMoveGives", "4k3/8/8/8/8/8/4r3/r3K2R w K - 0 1",
+     "Illegal position: White is in check from a1 and e2, and no single move gives both"},
+    {"RookAndBishopNoMoveGives", "4r2k/8/8/b7/8/8/8/4K3 w - - 0 1",
+     "Illegal position: White is in check from a5 and e8, and no single move gives both"},
 };
 INSTANTIATE_TEST_SUITE_P(Malformed, FenRefused, testing::ValuesIn(BadRows),
                          [](const auto &row) { return std::string(row.param.name); });
@@ -360,6 +381,52 @@ TEST(FenRoundTrip, RandomGamesKeepTheEnginesChoices) {
       // Back to the game for the next move.
       NewGame();
       for (const MoveRecord &again : played) ASSERT_EQ(SubmitMove(&again), QUILLON_OK);
+    }
+  }
+}
+
+// Every position one move away from a game's is one a game reaches, so the
+// reader must take them all: the two-check rule may refuse only what no move
+// gives. The games seek checks, to pass many positions where one move gives
+// two (some eighty here, a few by promotion).
+TEST(FenRoundTrip, EveryMoveOfRandomGamesLeadsToAPositionItReads) {
+  uint32_t seed = 987654321;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  int32_t mateIn = 0;
+  for (int game = 0; game < 200; ++game) {
+    NewGame();
+    pgn::Position position = pgn::initialPosition();
+    for (int ply = 0; ply < 120; ++ply) {
+      MoveRecord pattern{};
+      std::vector<MoveRecord> moves(451);
+      GetValidMoves(&pattern, moves.data(), 450);
+      size_t count = 0;
+      while (count < moves.size() && moves[count].piece != 0) ++count;
+      if (count == 0) break;
+      for (size_t i = 0; i < count; ++i) {
+        const std::string fen = pgn::writeFen(pgn::positionAfter(position, moves[i]));
+        pgn::Position read;
+        std::string error;
+        ASSERT_TRUE(pgn::parseFen(fen, read, error)) << fen << " after " << pgn::writeFen(position) << ": " << error;
+      }
+      // A random move, a capture less often (the pieces stay to give
+      // checks); a quarter of the time one that gives check.
+      size_t pick = next() % count;
+      if (moves[pick].capture && next() % 2) pick = next() % count;
+      if (next() % 4 == 0) {
+        std::vector<size_t> checks;
+        for (size_t i = 0; i < count; ++i) {
+          SubmitMove(&moves[i]);
+          const uint8_t status = GetChessStatus(&mateIn);
+          RetractMove();
+          if (status == 1 || status == 2) checks.push_back(i);
+        }
+        if (!checks.empty()) pick = checks[next() % checks.size()];
+      }
+      MoveRecord move = moves[pick];
+      ASSERT_EQ(SubmitMove(&move), QUILLON_OK);
+      GetLastMove(&move);
+      position = pgn::positionAfter(position, move);
     }
   }
 }

@@ -36,6 +36,20 @@ no_line() {  # no_line NAME PATTERN SECONDS: nothing matching arrives within the
     echo "ok: $1"; passes=$((passes + 1))
   fi
 }
+# null_move NAME [held]: the next answer is the null move, without a search;
+# the reason comes with it, or (held) was read while the answer waited.
+null_move() {
+  local answer
+  expect '^bestmove' 5
+  answer=${seen%$'\n'}
+  answer=${answer##*$'\n'}
+  if [[ $answer == "bestmove 0000" && $seen != *"info depth"* && (-n ${2:-} || $seen == *"info string"*) ]]; then
+    echo "ok: $1"; passes=$((passes + 1))
+  else
+    echo "FAILED: $1 (wanted a reason and bestmove 0000, saw:)"; printf '%s' "$seen" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
 
 start
 send uci
@@ -111,6 +125,47 @@ send "perft 1"
 check "rights no move could have taken, set all the same" '^Nodes searched: 14$' 10
 [[ $seen == *"info string"* || $seen == *"e1g1"* || $seen == *"e1c1"* ]] &&
   { echo "FAILED: the position was not set up exactly"; failures=$((failures + 1)); }
+
+# A position it refuses is no game to play: every go is answered with the
+# null move and no search, until a position it takes comes. A GUI scores any
+# real move of another position as illegal.
+refused=(
+  "castling right without its rook|position fen r3k2r/8/8/8/8/8/8/R3K3 w KQ - 0 1 moves e1e2"
+  "en passant without the pawn|position fen 4k3/8/8/8/8/8/8/4K3 b - e3 0 1"
+  "X-FEN castling letters|position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"
+  "side not to move in check|position fen 4k3/8/8/8/8/8/8/4RK2 w - - 0 1"
+  "move number over 999999|position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1000000"
+  "words after the FEN|position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra moves e1e2"
+  "check from three pieces|position fen 4r2k/8/8/8/1b6/5n2/8/4K3 w - - 0 1"
+  "neither startpos nor fen|position moves e2e4"
+  "fen without a FEN|position fen"
+  "an illegal move last|position startpos moves e2e4 e7e5 e1e3"
+  "an illegal move amid the list|position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f8 d2d3"
+)
+for row in "${refused[@]}"; do
+  send "${row#*|}"
+  send "go depth 3"
+  null_move "refused, ${row%%|*}"
+done
+send "position fen 4k3/8/8/8/8/8/8/4RK2 w - - 0 1"
+send "go infinite"
+no_line "refused, infinite waits for stop" '^bestmove' 1
+send stop
+null_move "refused, stop answers the infinite go" held
+send "go ponder wtime 1000 btime 1000"
+no_line "refused, ponder waits" '^bestmove' 1
+send ponderhit
+null_move "refused, ponderhit answers the ponder" held
+send "go wtime 1000 btime 1000"
+null_move "refused until a new position"
+send "perft 2"
+check "refused, nothing to count" '^Nodes searched: 0$'
+send "position startpos moves e2e4"
+send "go depth 3"
+check "a position taken after a refused one is played" '^bestmove [a-h][1-8][a-h][1-8]$'
+reply=${BASH_REMATCH[0]#bestmove }
+send "perft 1"
+check "with a legal move of Black" "^$reply: 1$" 10
 
 send "position startpos"
 send "perft 3"
