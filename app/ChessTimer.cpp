@@ -101,3 +101,49 @@ int32_t ComputeAllowance(const TConfig &config, const TChessTimer &own, const TC
 int64_t ComputeDeadline(const TConfig &config, const TChessTimer &own, const TChessTimer &other) {
   return platform::TickCount() + ComputeAllowance(config, own, other);
 }
+
+bool CountsDown(const TConfig &config, const TClockOptions &options) {
+  return options.countDown && (config.TimeControlKind == GameTime || config.TimeControlKind == MovesInMinutes);
+}
+
+int64_t IncrementMs(const TConfig &config, const TClockOptions &options) {
+  return CountsDown(config, options) ? int64_t{std::clamp(options.incrementSeconds, 0, MaxIncrementSeconds)} * 1000 : 0;
+}
+
+int64_t TimeLeft(const TConfig &config, const TClockOptions &options, const TChessTimer &clock, int movesMade) {
+  const int64_t moves = std::max(movesMade, 0);
+  int64_t given = GameMilliseconds(config);
+  if (config.TimeControlKind == MovesInMinutes) {
+    // A new period's time comes with the first move after the control.
+    const int64_t periods = config.ControlMoves > 0 ? 1 + moves / config.ControlMoves : 1;
+    given = ControlPeriodMilliseconds(config) * periods;
+  }
+  return given + IncrementMs(config, options) * moves - clock.GetCurTicks();
+}
+
+int MovesToGo(const TConfig &config, int movesMade) {
+  if (config.TimeControlKind != MovesInMinutes || config.ControlMoves <= 0) return 0;
+  return config.ControlMoves - std::max(movesMade, 0) % config.ControlMoves;
+}
+
+QString CountDownText(int64_t leftMs) {
+  const int64_t left = std::max<int64_t>(leftMs, 0);
+  if (left >= 10000) {
+    // Rounded up, as a count-down clock shows a second until it has passed.
+    return ClockText((left + 999) / 1000 * 1000);
+  }
+  return QStringLiteral("0:%1.%2").arg(left / 1000, 2, 10, QChar(u'0')).arg(left % 1000 / 100);
+}
+
+int32_t ComputeCountDownAllowance(const TConfig &config, const TClockOptions &options, const TChessTimer &own,
+                                  int movesMade) {
+  const int64_t left = TimeLeft(config, options, own, movesMade);
+  const int64_t increment = IncrementMs(config, options);
+  const int togo = MovesToGo(config, movesMade);
+  // Sudden death is planned as some 30 moves still to come.
+  const int64_t share = left / (togo > 0 ? togo + 1 : 30) + increment * 3 / 4;
+  // What is left on the clock after the move: a tenth of it, and a second.
+  const int64_t margin = std::min<int64_t>(left / 10 + 1000, left / 2);
+  const int64_t allowance = std::min(share, left - margin);
+  return static_cast<int32_t>(std::clamp<int64_t>(allowance, MinimumAllowance, std::numeric_limits<int32_t>::max()));
+}

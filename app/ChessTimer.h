@@ -84,3 +84,42 @@ inline constexpr int64_t NoDeadline = INT64_MAX;
 
 // Tick count (platform::TickCount) at which the engine's search for its move is to be stopped.
 int64_t ComputeDeadline(const TConfig &config, const TChessTimer &own, const TChessTimer &other);
+
+// Clocks that count down, beyond the described ones (which count the time
+// used and let it run out unheeded). Off unless the person turns them on;
+// kept in kavrin-options.ini (see Options.h), not in the record.
+struct TClockOptions {
+  bool countDown = false;
+  int32_t incrementSeconds = 0;  // Fischer: added to the mover's clock after each move
+  friend bool operator==(const TClockOptions &, const TClockOptions &) = default;
+};
+
+// The most seconds of increment the options take.
+inline constexpr int32_t MaxIncrementSeconds = 600;
+
+// True when the clocks count down: the option is on and the time control
+// gives each side a time of its own (game time, or moves in minutes).
+bool CountsDown(const TConfig &config, const TClockOptions &options);
+
+// The increment in ms while the clocks count down, else 0.
+int64_t IncrementMs(const TConfig &config, const TClockOptions &options);
+
+// The time a side has left when its clocks count down, in ms (below 0 once it
+// has run out): its time for the game, or for each period of moves in
+// minutes begun, plus the increment of each of its `movesMade`, less what
+// `clock` has used.
+int64_t TimeLeft(const TConfig &config, const TClockOptions &options, const TChessTimer &clock, int movesMade);
+
+// The moves left to play in the period of moves in minutes, after `movesMade`;
+// 0 for the other time controls.
+int MovesToGo(const TConfig &config, int movesMade);
+
+// A count-down clock's label: "4:05", with tenths under ten seconds ("0:09.4"),
+// "0:00.0" once the time has run out.
+QString CountDownText(int64_t leftMs);
+
+// Milliseconds the engine may think for its move when the clocks count down:
+// a share of its time left for the moves still to come, plus most of the
+// increment, never more than leaves it a margin on its clock.
+int32_t ComputeCountDownAllowance(const TConfig &config, const TClockOptions &options, const TChessTimer &own,
+                                  int movesMade);

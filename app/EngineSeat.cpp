@@ -217,7 +217,18 @@ void TEngineSeat::Failed(const QString &message) {
 }
 
 engines::SearchLimits TEngineSeat::LimitsOf(const TConfig &config, const TChessTimer &white, const TChessTimer &black,
-                                            int32_t allowance) {
+                                            int32_t allowance, const TClockOptions &clocks, int whiteMoves,
+                                            int blackMoves) {
+  if (CountsDown(config, clocks)) {
+    // The clocks as they stand: the time left, the increment, and the moves
+    // to the next control of the side to move (the program's turn).
+    const int64_t increment = IncrementMs(config, clocks);
+    const auto left = [&](const TChessTimer &clock, int moves) {
+      return std::max<int64_t>(TimeLeft(config, clocks, clock, moves), MinimumAllowance);
+    };
+    const int togo = MovesToGo(config, white.Running() ? whiteMoves : blackMoves);
+    return engines::SearchLimits::Clock(left(white, whiteMoves), left(black, blackMoves), increment, increment, togo);
+  }
   switch (config.TimeControlKind) {
     case GameTime: {
       const int64_t total = int64_t{std::max(config.GameMinutes, 0)} * 60000;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChessTimer.h"
 #include "Fen.h"
 #include "engines/EngineList.h"
 #include "quillon.h"
@@ -62,9 +63,12 @@ class TEngineSeat : public QObject {
   // true once a move was made.
   bool PlayFound(const MoveRecord &move, uint8_t side);
 
-  // The limits of a search for the side to move under the time control.
+  // The limits of a search for the side to move under the time control;
+  // clocks that count down send the time left and the increment, with the
+  // moves each side has made.
   static engines::SearchLimits LimitsOf(const TConfig &config, const TChessTimer &white, const TChessTimer &black,
-                                        int32_t allowance);
+                                        int32_t allowance, const TClockOptions &clocks = {}, int whiteMoves = 0,
+                                        int blackMoves = 0);
 
   // The read-outs of the search, in the window's texts.
   struct Readout {

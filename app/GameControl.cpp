@@ -8,6 +8,7 @@
 
 #include "Config.h"
 #include "EngineSeat.h"
+#include "Options.h"
 #include "Pgn.h"
 #include "platform/MessageBox.h"
 #include "platform/Signals.h"
@@ -28,6 +29,9 @@ GameControl::GameControl(QObject *parent) : QObject(parent) {
   m_deadlineTimer = new QTimer(this);
   m_deadlineTimer->setSingleShot(true);
   connect(m_deadlineTimer, &QTimer::timeout, this, &GameControl::AppIdle);
+  m_timeTimer = new QTimer(this);
+  m_timeTimer->setSingleShot(true);
+  connect(m_timeTimer, &QTimer::timeout, this, &GameControl::checkTime);
   // The idle pass runs whenever the event queue has become empty; it never
   // busy-loops, since it only reports work done.
   if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
@@ -102,7 +106,8 @@ void GameControl::StartEngineThread(int64_t deadline) {
   m_seat->Go(m_start, moves,
              deadline == NoDeadline
                  ? engines::SearchLimits::Infinite()
-                 : TEngineSeat::LimitsOf(Config, m_clocks[0], m_clocks[1], static_cast<int32_t>(allowance)));
+                 : TEngineSeat::LimitsOf(Config, m_clocks[0], m_clocks[1], static_cast<int32_t>(allowance),
+                                         Options().clocks, movesMade(0), movesMade(1)));
 }
 
 void GameControl::wakeForDeadline() {
@@ -115,6 +120,59 @@ void GameControl::wakeForDeadline() {
 
 void GameControl::AppIdle() {
   if (m_search == Search::Timed && platform::TickCount() >= m_deadline) m_seat->Stop();
+  checkTime();
+}
+
+int64_t GameControl::engineDeadline() const {
+  const TClockOptions &clocks = Options().clocks;
+  if (!CountsDown(Config, clocks)) return ComputeDeadline(Config, m_clocks[m_turnSide], m_clocks[m_turnSide ^ 1]);
+  return platform::TickCount() + ComputeCountDownAllowance(Config, clocks, m_clocks[m_turnSide], movesMade(m_turnSide));
+}
+
+int GameControl::movesMade(int side) const {
+  return static_cast<int>(
+      std::count_if(m_moves.begin(), m_moves.end(), [side](const PlayedMove &played) { return played.mover == side; }));
+}
+
+QString GameControl::clockText(int side) const {
+  const TClockOptions &clocks = Options().clocks;
+  if (!CountsDown(Config, clocks)) return ClockText(m_clocks[side].GetCurTicks());
+  return CountDownText(TimeLeft(Config, clocks, m_clocks[side], movesMade(side)));
+}
+
+void GameControl::watchTime() {
+  const TClockOptions &clocks = Options().clocks;
+  const int side = m_turnSide;
+  if (!CountsDown(Config, clocks) || m_gameOver || !m_clocks[side].Running()) {
+    m_timeTimer->stop();
+    return;
+  }
+  const int64_t left = TimeLeft(Config, clocks, m_clocks[side], movesMade(side));
+  m_timeTimer->start(static_cast<int>(std::clamp<int64_t>(left + 1, 0, 1 << 30)));
+}
+
+void GameControl::checkTime() {
+  const TClockOptions &clocks = Options().clocks;
+  const uint8_t side = m_turnSide;
+  if (!CountsDown(Config, clocks) || m_gameOver || m_setupMode || !m_clocks[side].Running()) return;
+  if (TimeLeft(Config, clocks, m_clocks[side], movesMade(side)) > 0) {
+    if (!m_timeTimer->isActive()) watchTime();
+    return;
+  }
+  // The flag has fallen: no move of this side counts any more.
+  StopThinking();
+  m_haveFoundMove = false;
+  m_clocks[0].Stop();
+  m_clocks[1].Stop();
+  m_lastStatus = records::CannotMate(records::EnginePosition(), side ^ 1) ? StatusDrawnOnTime : StatusLostOnTime;
+  m_gameOver = true;
+  const QString overText = m_lastStatus == StatusLostOnTime
+                               ? SideNames[side].trimmed() + " lost on time."
+                               : "Draw: " + SideNames[side].trimmed() + "'s time ran out, and " +
+                                     SideNames[side ^ 1].trimmed() + " cannot mate.";
+  emit clocksShown();
+  emit boardEnabled(false);
+  emit statusShown("Game Over.", overText, true);
 }
 
 void GameControl::StopThinking() {
@@ -165,10 +223,13 @@ void GameControl::NextTurn(bool startClock) {
     m_clocks[m_turnSide].Mark();
     m_clocks[m_turnSide].Start();
   }
+  watchTime();
+  // The mover's clock gained its increment: both are shown anew.
+  if (CountsDown(Config, Options().clocks)) emit clocksShown();
   if (engineMayMove()) {
     // 4. The engine's turn: the board waits, and the search runs to its deadline.
     emit boardEnabled(false);
-    StartEngineThread(ComputeDeadline(Config, m_clocks[m_turnSide], m_clocks[m_turnSide ^ 1]));
+    StartEngineThread(engineDeadline());
     wakeForDeadline();
   } else {
     // 5. The person's turn: the board takes their move; an analysis thinks meanwhile.
@@ -209,7 +270,10 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   m_haveFoundMove = false;
   // An accepted resignation stands until the position changes: the engine's
   // move was taken back for it, and no move is made over it.
-  if (m_gameOver && m_lastStatus == StatusResigns) {
+  // A flag that has fallen by now counts before the move.
+  checkTime();
+  if (m_gameOver &&
+      (m_lastStatus == StatusResigns || m_lastStatus == StatusLostOnTime || m_lastStatus == StatusDrawnOnTime)) {
     emit positionChanged();
     return;
   }
@@ -307,6 +371,8 @@ void GameControl::ResetGame(bool keepMoveList) {
   // 7 before 5: the read-outs are emptied first, so that the words of a
   // finished game stay.
   emit readoutsReset();
+  // Counting down, the clocks show the whole time at the start.
+  if (CountsDown(Config, Options().clocks)) emit clocksShown();
   // 5. The status and the board of the new position.
   ShowGameStatus();
   emit positionChanged();
@@ -636,11 +702,13 @@ records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves
   const bool engineBlack = m_mode == ModeKavrinBlack || m_mode == ModeDemo;
   game.white = engineWhite ? m_seat->Name() : person;
   game.black = engineBlack ? m_seat->Name() : person;
-  if (m_gameOver && m_lastStatus == StatusResigns)  // the side to move resigned
+  if (m_gameOver && (m_lastStatus == StatusResigns || m_lastStatus == StatusLostOnTime))  // the side to move lost
     game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
+  else if (m_gameOver && m_lastStatus == StatusDrawnOnTime)
+    game.result = QStringLiteral("1/2-1/2");
   else if (m_gameOver)
     game.result = QString::fromStdString(pgn::resultOfStatus(m_lastStatus, GetPlayer()));
-  game.timeControl = records::TimeControlTag(Config);
+  game.timeControl = records::TimeControlTag(Config, Options().clocks);
   return game;
 }
 

@@ -42,6 +42,10 @@ enum GameStatus : uint8_t {
   StatusFiftyMoves = 6,
   StatusRepetition = 7,
   StatusNoMaterial = 8,
+  // Clocks that count down: the side to move ran out of time, and loses, or
+  // draws when the other side cannot mate.
+  StatusLostOnTime = 9,
+  StatusDrawnOnTime = 10,
 };
 
 class GameControl : public QObject {
@@ -84,6 +88,11 @@ class GameControl : public QObject {
   bool resignUnrefused() const { return m_resignUnrefused; }
   Search search() const { return m_search; }
   const TChessTimer &clock(int side) const { return m_clocks[side]; }
+  // The label of a side's clock: the time used, or the time left when the
+  // clocks count down.
+  QString clockText(int side) const;
+  // The moves `side` has made in the game shown.
+  int movesMade(int side) const;
   // The side whose clock the read-outs show: during the built-in engine's
   // search the engine's side to move is its own business.
   uint8_t clockSide() const;
@@ -197,6 +206,12 @@ class GameControl : public QObject {
   void StartEngineThread(int64_t deadline);
   void ShowGameStatus();
   void wakeForDeadline();
+  // The deadline of the engine's search for its move, by the clocks in use.
+  int64_t engineDeadline() const;
+  // Counting down: the side to move loses (or draws) when its time has run
+  // out; a timer wakes the check when it will.
+  void checkTime();
+  void watchTime();
   // The seat's search ended: with a legal move found (`found`), or without.
   void searchEnded(bool found, const MoveRecord &move);
   void engineFailed(const QString &message);
@@ -238,6 +253,7 @@ class GameControl : public QObject {
   bool m_looking = false;
   // The line a search's move would replace, recorded as the search started.
   QByteArray m_replacedLine;
+  QTimer *m_timeTimer = nullptr;
   UnkeptGameHandler m_unkeptGame;
 
   // The moves of the game since its position was set, each with its mover;

@@ -57,10 +57,34 @@ pgn::Position EnginePosition() {
   return PositionOfBoard(board, GetPlayer());
 }
 
-QString TimeControlTag(const TConfig &config) {
+bool CannotMate(const pgn::Position &position, uint8_t side) {
+  int minors = 0;
+  for (size_t at = 0; at + 1 < position.board.size(); at += 2) {
+    if (position.board[at + 1] != side) continue;
+    switch (position.board[at]) {
+      case QUILLON_PAWN:
+      case QUILLON_QUEEN:
+      case QUILLON_ROOK:
+        return false;
+      case QUILLON_BISHOP:
+      case QUILLON_KNIGHT:
+        ++minors;
+        break;
+      default:
+        break;
+    }
+  }
+  return minors <= 1;
+}
+
+QString TimeControlTag(const TConfig &config, const TClockOptions &clocks) {
+  const int64_t increment = IncrementMs(config, clocks) / 1000;
   switch (config.TimeControlKind) {
     case GameTime:
-      return QString::number(static_cast<qint64>(config.GameMinutes) * 60);
+      // Sudden death with an increment: "300+2". The tag has no form for a
+      // period of moves with one, which is named without it.
+      return QString::number(static_cast<qint64>(config.GameMinutes) * 60) +
+             (increment > 0 ? QStringLiteral("+%1").arg(increment) : QString());
     case MovesInMinutes:
       return QStringLiteral("%1/%2").arg(config.ControlMoves).arg(static_cast<qint64>(config.ControlMinutes) * 60);
     case NoLimit:

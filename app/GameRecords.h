@@ -8,6 +8,7 @@
 #include <QString>
 #include <vector>
 
+#include "ChessTimer.h"
 #include "Fen.h"
 #include "Pgn.h"
 #include "quillon.h"
@@ -20,6 +21,11 @@ namespace records {
 // allows there (king and rook on their start squares), no en-passant square,
 // and the counters of a fresh game.
 pgn::Position EnginePosition();
+
+// True when `side` has too little left to mate with, as the engine's draw by
+// insufficient material counts it: no pawn, no queen or rook, and at most one
+// bishop or knight.
+bool CannotMate(const pgn::Position &position, uint8_t side);
 pgn::Position PositionOfBoard(const uint8_t *board, uint8_t side);
 
 // A move in the engine's own notation (MoveToStr), `limit` characters at most.
@@ -30,7 +36,8 @@ bool PlayInEngine(const MoveRecord &move);
 
 // The TimeControl tag's value for the time control, or "" where the control
 // does not map onto one (a fixed time a move, a depth, the opponent's time).
-QString TimeControlTag(const TConfig &config);
+// Game time carries the increment of clocks that count down ("300+2").
+QString TimeControlTag(const TConfig &config, const TClockOptions &clocks = {});
 
 // The name a person's side gets in a game record: the login name.
 QString PersonName();

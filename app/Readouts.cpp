@@ -220,13 +220,13 @@ void Readouts::clearSearch() {
 }
 
 void Readouts::showClocks(const GameControl &control) {
-  for (int side = 0; side < 2; ++side) ClockLabels[side]->setText(ClockText(control.clock(side).GetCurTicks()));
+  for (int side = 0; side < 2; ++side) ClockLabels[side]->setText(control.clockText(side));
 }
 
 void Readouts::update(const GameControl &control) {
   // 1. The clock of the side to move.
   const uint8_t side = control.clockSide();
-  ClockLabels[side]->setText(ClockText(control.clock(side).GetCurTicks()));
+  ClockLabels[side]->setText(control.clockText(side));
   // 2-3. A finished game keeps its words.
   const TEngineSeat::Readout readout = control.seat()->ReadoutOf(200);
   if (control.gameOver()) return;

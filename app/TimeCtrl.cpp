@@ -1,6 +1,7 @@
 #include "TimeCtrl.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include <algorithm>
 
 #include "ChessTimer.h"
+#include "Options.h"
 #include "platform/Help.h"
+#include "platform/MessageBox.h"
 #include "platform/System.h"
 #include "quillon.h"
 
@@ -95,6 +98,26 @@ TPagesDlg::TPagesDlg(QWidget *parent) : QDialog(parent) {
   SpinEdit4 = SpinEdit(page, "SpinEdit4", 1, 240, spinX, 244);
   Caption(page, QStringLiteral("minutes"), unitX, 244);
 
+  // Beside the described page: clocks that count down, with an increment.
+  auto *clocks = new QWidget;
+  clocks->setObjectName(QStringLiteral("TabSheet2"));
+  m_pages->addTab(clocks, QStringLiteral("Clocks"));
+  CountDownBox = new QCheckBox(QStringLiteral("Clocks count &down"), clocks);
+  CountDownBox->setObjectName(QStringLiteral("CountDownBox"));
+  CountDownBox->setGeometry(buttonX, 24, 300, 24);
+  auto *incrementLabel = new QLabel(QStringLiteral("&Increment per move"), clocks);
+  incrementLabel->setGeometry(buttonX, 64, 130, 24);
+  IncrementEdit = SpinEdit(clocks, "IncrementEdit", 0, MaxIncrementSeconds, spinX, 64);
+  incrementLabel->setBuddy(IncrementEdit);
+  Caption(clocks, QStringLiteral("seconds"), unitX, 64);
+  auto *note = new QLabel(QStringLiteral("For game time and moves in minutes: each clock shows the time left, the "
+                                         "increment is added after every move, and a side whose time runs out "
+                                         "loses."),
+                          clocks);
+  note->setWordWrap(true);
+  note->setGeometry(buttonX, 104, 300, 80);
+  connect(CountDownBox, &QCheckBox::toggled, IncrementEdit, &QWidget::setEnabled);
+
   m_kinds = new QButtonGroup(this);
   m_kinds->addButton(BGametime, GameTime);
   m_kinds->addButton(BMoveTime, MoveTime);
@@ -129,6 +152,10 @@ void TPagesDlg::FormCreate() {
   SpinEdit3->setValue(std::clamp(m_copy.ControlMoves, SpinEdit3->minimum(), SpinEdit3->maximum()));
   SpinEdit4->setValue(std::clamp(m_copy.ControlMinutes, SpinEdit4->minimum(), SpinEdit4->maximum()));
   SpinEdit5->setValue(std::clamp(int{m_copy.MaxDepthPlies}, SpinEdit5->minimum(), SpinEdit5->maximum()));
+  m_clocks = Options().clocks;
+  CountDownBox->setChecked(m_clocks.countDown);
+  IncrementEdit->setValue(std::clamp(m_clocks.incrementSeconds, 0, MaxIncrementSeconds));
+  IncrementEdit->setEnabled(m_clocks.countDown);
 }
 
 void TPagesDlg::BClick(int tag) { m_copy.TimeControlKind = static_cast<uint8_t>(tag); }
@@ -140,6 +167,16 @@ void TPagesDlg::OKBtnClick() {
   m_copy.ControlMinutes = SpinValue(SpinEdit4);
   m_copy.MaxDepthPlies = static_cast<uint16_t>(SpinValue(SpinEdit5));
   Config = m_copy;
+  m_clocks = {CountDownBox->isChecked(), SpinValue(IncrementEdit)};
+  if (!(m_clocks == Options().clocks)) {
+    // Kept at once, in our own file: the record is written at exit.
+    Options().clocks = m_clocks;
+    QString error;
+    if (!SaveOptions(error))
+      platform::ShowMessageBox(
+          QStringLiteral("The clock options could not be saved to %1: %2").arg(OptionsPath(), error),
+          QStringLiteral("Kavrin"), platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  }
   done(1);
 }
 

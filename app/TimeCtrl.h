@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "ChessTimer.h"
 #include "Config.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
@@ -33,6 +35,7 @@ class TPagesDlg : public QDialog {
   void OKBtnClick();
 
   TConfig m_copy;
+  TClockOptions m_clocks;
 
   QTabWidget *m_pages = nullptr;
   QButtonGroup *m_kinds = nullptr;
@@ -46,6 +49,9 @@ class TPagesDlg : public QDialog {
   QSpinBox *SpinEdit3 = nullptr;
   QSpinBox *SpinEdit4 = nullptr;
   QSpinBox *SpinEdit5 = nullptr;
+  // The "Clocks" page: counting down, with an increment.
+  QCheckBox *CountDownBox = nullptr;
+  QSpinBox *IncrementEdit = nullptr;
   QPushButton *OKBtn = nullptr;
   QPushButton *CancelBtn = nullptr;
 };

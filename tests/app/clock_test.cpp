@@ -79,6 +79,53 @@ TEST(ClockSplit, HoursMinutesSecondsTenths) {
   EXPECT_EQ(ClockText(36000000), "10:00:00");
 }
 
+// A count-down clock's label: whole seconds rounded up, tenths under ten
+// seconds, nothing below zero.
+TEST(CountDownClock, Labels) {
+  const std::pair<int64_t, const char *> rows[] = {
+      {300000, "5:00"}, {299001, "5:00"}, {299000, "4:59"}, {10000, "0:10"},  {9999, "0:09.9"},
+      {9400, "0:09.4"}, {100, "0:00.1"},  {0, "0:00.0"},    {-700, "0:00.0"}, {3600000, "1:00:00"}};
+  for (const auto &[left, text] : rows) EXPECT_EQ(CountDownText(left), text) << left;
+}
+
+// The engine's share of its time left when the clocks count down: of the moves
+// to the control (or some 30 in sudden death), most of the increment, and
+// never its whole clock.
+TEST_F(ClockTest, CountDownAllowance) {
+  TConfig config{};
+  config.TimeControlKind = GameTime;
+  config.GameMinutes = 5;
+  const struct {
+    const char *name;
+    TClockOptions clocks;
+    int64_t used;
+    int moves;
+    int32_t allowance;
+  } rows[] = {
+      {"SuddenDeath", {true, 0}, 0, 0, 10000},          // 300 s / 30
+      {"WithIncrement", {true, 2}, 0, 0, 11500},        // + 3/4 of 2 s
+      {"IncrementsMade", {true, 2}, 100000, 20, 9500},  // (300 + 40 - 100) s / 30 + 1.5 s
+      {"AlmostOut", {true, 2}, 318000, 10, 1000},       // 2 s left: half of it
+      {"OutOfTime", {true, 0}, 400000, 0, MinimumAllowance},
+  };
+  for (const auto &row : rows) {
+    TChessTimer own;
+    own.Start();
+    m_now += row.used;
+    own.Stop();
+    EXPECT_EQ(ComputeCountDownAllowance(config, row.clocks, own, row.moves), row.allowance) << row.name;
+  }
+  config.TimeControlKind = MovesInMinutes;
+  config.ControlMoves = 40;
+  config.ControlMinutes = 90;
+  TChessTimer own;
+  // 35 moves into the control: 5400 s for the 5 left, with a sixth for safety.
+  EXPECT_EQ(ComputeCountDownAllowance(config, {true, 0}, own, 35), 900000);
+  EXPECT_EQ(MovesToGo(config, 35), 5);
+  EXPECT_EQ(MovesToGo(config, 40), 40);
+  EXPECT_EQ(TimeLeft(config, {true, 0}, own, 40), 2 * 5400000);
+}
+
 // One engine turn under a time control: the opponent's last move took
 // `opponentMove` ms, the engine's side has used `used` ms before this move.
 struct TurnCase {

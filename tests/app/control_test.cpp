@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 
 #include "BoardMarks.h"
+#include "ChessTimer.h"
+#include "Options.h"
+#include "platform/System.h"
 #include "window_support.h"
 // After the test framework, which it uses.
 #include "dialog_support.h"
@@ -223,6 +226,87 @@ TEST_F(ControlTest, AFinishedGameLookedThrough) {
   Key(Qt::Key_Escape);
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   EXPECT_EQ(Text("CheckL"), "Game Over.");
+}
+
+// Clocks that count down, with an increment: the time left shown, the
+// increment added after each move, and the flag that ends the game.
+class CountDownTest : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    platform::SetTickSource([this] { return now; });
+    Config.TimeControlKind = GameTime;
+    Config.GameMinutes = 1;
+    Options().clocks = {true, 2};
+    Item("NewGame1")->trigger();
+  }
+  void TearDown() override {
+    ControlTest::TearDown();
+    platform::SetTickSource({});
+  }
+  // Time passes, and the window has a moment to look at its clocks.
+  void Pass(int64_t ms) {
+    now += ms;
+    QTest::qWait(30);
+  }
+  int64_t now = 5000000;
+};
+
+// As the described clocks do, they start with the first move.
+TEST_F(CountDownTest, AFlagThatFallsLosesTheGame) {
+  EXPECT_EQ(Text("LWTime"), "1:00");
+  EXPECT_EQ(Text("LBTime"), "1:00");
+  Pass(10000);
+  Drag({"e2e4"});
+  EXPECT_EQ(Text("LWTime"), "1:02") << "the increment, for a first move the clock did not time";
+  Pass(5000);
+  Drag({"e7e5"});
+  EXPECT_EQ(Text("LBTime"), "0:57") << "60 s - 5 s + 2 s";
+  Pass(60500);
+  QTest::qWait(300);  // the read-outs' next round
+  EXPECT_EQ(Text("LWTime"), "0:01.5");
+  EXPECT_FALSE(window->Game()->gameOver());
+
+  Pass(2000);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
+  EXPECT_EQ(Text("LHint"), "White lost on time.");
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(Text("LWTime"), "0:00.0");
+  EXPECT_FALSE(ClockRuns());
+  const QByteArray pgn = window->Game()->gamePgnText();
+  EXPECT_TRUE(pgn.contains("[Result \"0-1\"]")) << pgn.toStdString();
+  EXPECT_TRUE(pgn.contains("[TimeControl \"60+2\"]")) << pgn.toStdString();
+  EXPECT_TRUE(pgn.contains("1. e4 e5 0-1")) << pgn.toStdString();
+  // No move of either side counts after it.
+  DragMove(*board, "g1f3");
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+  EXPECT_EQ(BoardDifference(*board), "");
+}
+
+// A side whose time runs out draws when the other cannot mate: here Black,
+// with a queen, against a king and knight.
+TEST_F(CountDownTest, ALoneKnightCannotWinOnTime) {
+  SetFen("3qk3/8/8/8/8/8/8/4K1N1 w");
+  window->Game()->ResetGame();
+  Pass(1000);
+  Drag({"g1f3"});
+  Pass(61000);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
+  EXPECT_EQ(Text("LHint"), "Draw: Black's time ran out, and White cannot mate.");
+  EXPECT_TRUE(window->Game()->gamePgnText().contains("[Result \"1/2-1/2\"]"));
+}
+
+// The engine's turn on such clocks: its clock runs down by what it uses,
+// gains the increment, and its allotment leaves it time.
+TEST_F(CountDownTest, TheEngineGetsItsIncrement) {
+  platform::SetTickSource({});  // the engine's search runs on real time
+  Options().clocks = {true, 1};
+  Item("KavrinBlack2")->trigger();
+  Drag({"e2e4"});
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 10000));
+  const int64_t used = window->Game()->clock(1).GetCurTicks();
+  EXPECT_LT(used, 60000 / 10) << "a share of its minute";
+  EXPECT_EQ(Text("LBTime"), CountDownText(60000 + 1000 - used));
 }
 
 }  // namespace

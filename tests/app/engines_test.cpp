@@ -186,6 +186,8 @@ struct GoRow {
   int32_t moves;    // of the control period; the depth for MaxDepth
   bool blackToMove;
   const char *go;
+  int increment = -1;  // seconds, on clocks that count down; -1: the described clocks
+  int movesMade = 0;   // by each side
 };
 
 void PrintTo(const GoRow &row, std::ostream *out) { *out << row.name; }
@@ -219,7 +221,10 @@ TEST_P(GoLineTest, TellsTheClocksOfBothSides) {
   toMove.Start();
   m_now += 2500;
   const int32_t allowance = 3000;
-  EXPECT_EQ(uci::GoCommand(TEngineSeat::LimitsOf(config, white, black, allowance)), row.go);
+  const TClockOptions clocks{row.increment >= 0, std::max(row.increment, 0)};
+  EXPECT_EQ(
+      uci::GoCommand(TEngineSeat::LimitsOf(config, white, black, allowance, clocks, row.movesMade, row.movesMade)),
+      row.go);
 }
 
 // clang-format off
@@ -237,7 +242,15 @@ INSTANTIATE_TEST_SUITE_P(UciLines, GoLineTest, ::testing::Values(
     GoRow{"DepthBlack", MaxDepth, 0, 12, true, "go depth 12"},
     GoRow{"DepthOutOfRange", MaxDepth, 0, 500, false, "go depth 99"},
     GoRow{"NoLimitWhite", NoLimit, 0, 0, false, "go infinite"},
-    GoRow{"NoLimitBlack", NoLimit, 0, 0, true, "go infinite"}),
+    GoRow{"NoLimitBlack", NoLimit, 0, 0, true, "go infinite"},
+    GoRow{"CountDownWhite", GameTime, 5, 0, false, "go wtime 227500 btime 280000 winc 2000 binc 2000", 2, 10},
+    GoRow{"CountDownBlack", GameTime, 5, 0, true, "go wtime 230000 btime 277500 winc 2000 binc 2000", 2, 10},
+    GoRow{"CountDownNoIncrement", GameTime, 5, 0, false, "go wtime 207500 btime 260000", 0, 10},
+    GoRow{"CountDownControl", MovesInMinutes, 10, 40, false,
+          "go wtime 517500 btime 570000 winc 1000 binc 1000 movestogo 30", 1, 10},
+    GoRow{"CountDownNextPeriod", MovesInMinutes, 2, 5, true,
+          "go wtime 270000 btime 317500 movestogo 5", 0, 10},
+    GoRow{"CountDownIsForClocksOnly", MoveTime, 0, 0, false, "go movetime 3000", 2, 10}),
     [](const ::testing::TestParamInfo<GoRow> &row) { return std::string(row.param.name); });
 // clang-format on
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <atomic>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "ChessTimer.h"
 #include "Config.h"
 #include "Fen.h"
+#include "Options.h"
 #include "dialog_support.h"
 #include "platform/Help.h"
 #include "platform/System.h"
@@ -82,8 +85,9 @@ TEST_F(TimeControlsTest, ShowsTheDefaultsAndKeepsThemOnOK) {
     EXPECT_EQ(dialog.size(), QSize(358, 369));
     auto *pages = dialog.findChild<QTabWidget *>();
     ASSERT_NE(pages, nullptr);
-    ASSERT_EQ(pages->count(), 1);
+    ASSERT_EQ(pages->count(), 2);
     EXPECT_EQ(pages->tabText(0), "Time Limits");
+    EXPECT_EQ(pages->tabText(1), "Clocks");
     EXPECT_TRUE(Child<QRadioButton>(dialog, "BMoveTime")->isChecked());
     EXPECT_EQ(Child<QSpinBox>(dialog, "SpinEdit1")->value(), 1);
     EXPECT_EQ(Child<QSpinBox>(dialog, "SpinEdit2")->value(), 30);
@@ -213,6 +217,46 @@ TEST_F(TimeControlsTest, CancelStoresNothing) {
     QTest::keyClick(&dialog, Qt::Key_Escape);
   }));
   EXPECT_EQ(ConfigBytes(), before);
+}
+
+// The clocks page: counting down and the increment, off at first, kept in a
+// file of our own beside the record, which stays byte for byte as it was.
+TEST_F(TimeControlsTest, TheClocksPageIsKeptBesideTheRecord) {
+  QTemporaryDir dir;
+  SetConfigPath(dir.filePath("kavrin.cfg"));
+  LoadOptions();
+  const QByteArray before = ConfigBytes();
+  EXPECT_TRUE(Run([](TPagesDlg &dialog) {
+    ClickTab(dialog.findChild<QTabWidget *>(), "Clocks");
+    auto *box = Child<QCheckBox>(dialog, "CountDownBox");
+    auto *increment = Child<QSpinBox>(dialog, "IncrementEdit");
+    EXPECT_EQ(box->text(), "Clocks count &down");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(increment->isEnabled()) << "an increment needs clocks that count down";
+    EXPECT_EQ(increment->value(), 0);
+    EXPECT_EQ(increment->maximum(), MaxIncrementSeconds);
+    Click(box);
+    EXPECT_TRUE(increment->isEnabled());
+    increment->setValue(3);
+    SaveScreenshot(dialog, QStringLiteral("time-controls-clocks"));
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  }));
+  EXPECT_EQ(ConfigBytes(), before);
+  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3}));
+  Options() = {};
+  LoadOptions();
+  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3})) << "read back at the next start";
+
+  // Cancel keeps nothing of the page.
+  EXPECT_FALSE(Run([](TPagesDlg &dialog) {
+    ClickTab(dialog.findChild<QTabWidget *>(), "Clocks");
+    Click(Child<QCheckBox>(dialog, "CountDownBox"));
+    Click(Child<QPushButton>(dialog, "CancelBtn"));
+  }));
+  LoadOptions();
+  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3}));
+  Options() = {};
+  SetConfigPath({});
 }
 
 // What a confirmed or cancelled dialog does to a search that runs or is wanted.

@@ -25,6 +25,7 @@
 #include "Fen.h"
 #include "Kavrin.h"
 #include "MyPanelBoard.h"
+#include "Options.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
 #include "app_support.h"
@@ -118,6 +119,7 @@ class WindowTest : public ::testing::Test {
     Arrange();
     SearchThreadsPeak = 0;
     SetConfigPath(QDir::temp().filePath("kavrin-window-test.cfg"));
+    Options() = {};  // the options added beside the record, as they first are
     window = std::make_unique<TKavrin>();
     window->show();
     window->activateWindow();

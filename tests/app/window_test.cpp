@@ -1026,6 +1026,12 @@ TEST_F(SaveTest, TheTimeControlTagOfEachTimeControl) {
     }
     EXPECT_EQ(text.count("[TimeControl "), row.tag ? 1 : 0) << row.name << '\n' << text.toStdString();
   }
+  // Clocks that count down name their increment where the tag has a form for it.
+  Options().clocks = {true, 2};
+  Config.TimeControlKind = GameTime;
+  EXPECT_TRUE(window->Game()->gamePgnText().contains("[TimeControl \"1500+2\"]\n"));
+  Config.TimeControlKind = MovesInMinutes;
+  EXPECT_TRUE(window->Game()->gamePgnText().contains("[TimeControl \"35/5400\"]\n"));
 }
 
 // A set-up position keeps its start, the engine's side its name.

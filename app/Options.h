@@ -1,0 +1,25 @@
+#pragma once
+
+// The options added beside the configuration record, whose layout stays as
+// other copies of the program read it: kept in kavrin-options.ini in the
+// record's folder. Each is off, or as the program always was, until the
+// person changes it.
+
+#include <QString>
+
+#include "ChessTimer.h"
+
+struct TOptions {
+  TClockOptions clocks;
+  friend bool operator==(const TOptions &, const TOptions &) = default;
+};
+
+// The options in use; read from the file at the first call.
+TOptions &Options();
+// Reads OptionsPath(); a missing file, or a value that is no number or
+// boolean, leaves that option as the program always was.
+void LoadOptions();
+// False, with the system's words in `error`, when the file cannot be written,
+// which then stays as it was.
+bool SaveOptions(QString &error);
+QString OptionsPath();
