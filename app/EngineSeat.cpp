@@ -168,6 +168,11 @@ void TEngineSeat::Cancel() {
 void TEngineSeat::BestMove(const QString &move) {
   if (!m_wanted) return;
   m_wanted = false;
+  {
+    const engines::SearchInfo info = m_engine->info();
+    m_lastValueValid = info.hasValue;
+    m_lastValue = info.value;
+  }
   if (m_uci) {
     const engines::SearchInfo info = m_engine->info();
     m_moveHasValue = info.hasValue;
@@ -325,6 +330,11 @@ void TEngineSeat::MovePlayed() {
   m_scoreValid = m_moveHasValue;
   m_score = m_moveValue;
   m_scoreRootMoves = m_moveRootMoves;
+}
+
+bool TEngineSeat::AcceptsDraw(uint8_t side) const {
+  if (records::CannotMate(records::EnginePosition(), side)) return true;
+  return m_lastValueValid && m_lastValue <= DrawAcceptValue;
 }
 
 void TEngineSeat::AdjustStatus(uint8_t &status, int32_t &mateIn) const {

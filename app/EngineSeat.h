@@ -92,10 +92,16 @@ class TEngineSeat : public QObject {
   void Forget() {
     m_scoreValid = false;
     m_infoFresh = false;
+    m_lastValueValid = false;
   }
+  // Whether the engine, playing `side`, takes a draw offered now: when its
+  // last search found it half a pawn or more down, or when it cannot mate.
+  bool AcceptsDraw(uint8_t side) const;
   // Replaces the built-in engine's mate announcement and resignation offer
   // in `status` by those of the program's last score.
   void AdjustStatus(uint8_t &status, int32_t &mateIn) const;
+  // Half a pawn, in the engine's values (256 a pawn).
+  static constexpr int32_t DrawAcceptValue = -128;
 
  signals:
   // The search ended with a legal move (`found`) or without one.
@@ -129,6 +135,10 @@ class TEngineSeat : public QObject {
   bool m_moveHasValue = false;
   int m_moveRootMoves = 0;
   bool m_scoreValid = false;  // `m_score` is that of the last move played
+  // The value of the engine's last search for its move, from its side, for
+  // either kind of engine.
+  bool m_lastValueValid = false;
+  int32_t m_lastValue = 0;
   int m_score = 0;
   int m_scoreRootMoves = 0;
 };

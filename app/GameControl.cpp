@@ -160,19 +160,63 @@ void GameControl::checkTime() {
     return;
   }
   // The flag has fallen: no move of this side counts any more.
+  const bool drawn = records::CannotMate(records::EnginePosition(), side ^ 1);
+  endGame(drawn ? StatusDrawnOnTime : StatusLostOnTime, side,
+          drawn ? "Draw: " + SideNames[side].trimmed() + "'s time ran out, and " + SideNames[side ^ 1].trimmed() +
+                      " cannot mate."
+                : SideNames[side].trimmed() + " lost on time.");
+}
+
+void GameControl::endGame(uint8_t status, uint8_t loser, const QString &overText) {
   StopThinking();
   m_haveFoundMove = false;
   m_clocks[0].Stop();
   m_clocks[1].Stop();
-  m_lastStatus = records::CannotMate(records::EnginePosition(), side ^ 1) ? StatusDrawnOnTime : StatusLostOnTime;
+  m_timeTimer->stop();
+  m_lastStatus = status;
+  m_loser = loser;
   m_gameOver = true;
-  const QString overText = m_lastStatus == StatusLostOnTime
-                               ? SideNames[side].trimmed() + " lost on time."
-                               : "Draw: " + SideNames[side].trimmed() + "'s time ran out, and " +
-                                     SideNames[side ^ 1].trimmed() + " cannot mate.";
   emit clocksShown();
-  emit boardEnabled(false);
   emit statusShown("Game Over.", overText, true);
+  emit gameEnded(endText());
+}
+
+bool GameControl::endedByDecision() const {
+  return m_gameOver &&
+         (m_lastStatus == StatusResigns || m_lastStatus == StatusLostOnTime || m_lastStatus == StatusDrawnOnTime ||
+          m_lastStatus == StatusPersonResigns || m_lastStatus == StatusDrawAgreed);
+}
+
+bool GameControl::canResign() const {
+  return !m_gameOver && !m_setupMode && m_mode != ModeDemo && m_mode != ModeAnalysis;
+}
+
+void GameControl::resign() {
+  if (!canResign()) return;
+  const uint8_t side = m_mode == ModeKavrinBlack   ? uint8_t{QUILLON_WHITE}
+                       : m_mode == ModeKavrinWhite ? uint8_t{QUILLON_BLACK}
+                                                   : m_turnSide;
+  endGame(StatusPersonResigns, side, SideNames[side].trimmed() + " resigns." + SideNames[side ^ 1] + "wins.");
+}
+
+bool GameControl::offerDraw() {
+  if (!canResign()) return false;
+  const uint8_t side = m_mode == ModeKavrinBlack   ? uint8_t{QUILLON_WHITE}
+                       : m_mode == ModeKavrinWhite ? uint8_t{QUILLON_BLACK}
+                                                   : m_turnSide;
+  bool accepted = false;
+  if (m_mode == ModeTwoPlayers) {
+    accepted = platform::ShowMessageBox(
+                   SideNames[side].trimmed() + " offers a draw. Does" + SideNames[side ^ 1] + "accept?", "Kavrin",
+                   platform::MessageButtons::YesNo, platform::MessageIcon::Question) == platform::MessageResult::Yes;
+  } else {
+    accepted = m_seat->AcceptsDraw(side ^ 1);
+    if (!accepted)
+      platform::ShowMessageBox(m_seat->Name() + " declines the draw.", "Kavrin", platform::MessageButtons::Ok,
+                               platform::MessageIcon::Information);
+  }
+  if (accepted) endGame(StatusDrawAgreed, side, QStringLiteral("Draw agreed."));
+  return accepted;
 }
 
 void GameControl::StopThinking() {
@@ -240,7 +284,7 @@ void GameControl::NextTurn(bool startClock) {
 
 void GameControl::ComputerMoved() {
   m_haveFoundMove = false;
-  ShowGameStatus();
+  ShowGameStatus(true);
   // An accepted resignation: the engine's move is taken back, and the side to
   // move is the engine's again.
   if (m_lastStatus == StatusResigns) {
@@ -272,8 +316,7 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   // move was taken back for it, and no move is made over it.
   // A flag that has fallen by now counts before the move.
   checkTime();
-  if (m_gameOver &&
-      (m_lastStatus == StatusResigns || m_lastStatus == StatusLostOnTime || m_lastStatus == StatusDrawnOnTime)) {
+  if (endedByDecision()) {
     emit positionChanged();
     return;
   }
@@ -293,7 +336,7 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   addMoveToList(move, true);
   // The board placed the piece itself; the marks follow the engine's record of the move.
   emit positionChanged();
-  ShowGameStatus();
+  ShowGameStatus(true);
   NextTurn();
 }
 
@@ -386,7 +429,8 @@ void GameControl::ResetGame(bool keepMoveList) {
   ResumeTurn();
 }
 
-void GameControl::ShowGameStatus() {
+void GameControl::ShowGameStatus(bool afterMove) {
+  const bool wasOver = m_gameOver;
   // 1-2. The status and the mate distance; a program's score stands in for the built-in engine's.
   int32_t mateIn = 0;
   m_lastStatus = GetChessStatus(&mateIn);
@@ -451,6 +495,37 @@ void GameControl::ShowGameStatus() {
   m_gameOver = over;
   emit statusShown(checkText, overText, over);
   emit sideToMoveChanged(toMove);
+  if (over && afterMove && !wasOver) emit gameEnded(endText());
+}
+
+QString GameControl::endText() const {
+  const uint8_t toMove = GetPlayer();
+  const QString mover = SideNames[toMove].trimmed(), other = SideNames[toMove ^ 1].trimmed();
+  const QString loser = SideNames[m_loser].trimmed(), winner = SideNames[m_loser ^ 1].trimmed();
+  switch (m_lastStatus) {
+    case StatusCheckmate:
+      return other + " wins by checkmate.";
+    case StatusStalemate:
+      return QStringLiteral("Draw by stalemate.");
+    case StatusFiftyMoves:
+      return QStringLiteral("Draw by the fifty-move rule.");
+    case StatusRepetition:
+      return QStringLiteral("Draw by threefold repetition.");
+    case StatusNoMaterial:
+      return QStringLiteral("Draw: neither side has enough material to mate.");
+    case StatusResigns:
+      return mover + " wins: " + other + " resigns.";
+    case StatusLostOnTime:
+      return winner + " wins on time.";
+    case StatusDrawnOnTime:
+      return "Draw: " + loser + "'s time ran out, and " + winner + " cannot mate.";
+    case StatusPersonResigns:
+      return winner + " wins: " + loser + " resigns.";
+    case StatusDrawAgreed:
+      return QStringLiteral("Draw by agreement.");
+    default:
+      return {};
+  }
 }
 
 // The move list
@@ -702,9 +777,11 @@ records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves
   const bool engineBlack = m_mode == ModeKavrinBlack || m_mode == ModeDemo;
   game.white = engineWhite ? m_seat->Name() : person;
   game.black = engineBlack ? m_seat->Name() : person;
-  if (m_gameOver && (m_lastStatus == StatusResigns || m_lastStatus == StatusLostOnTime))  // the side to move lost
+  if (m_gameOver && m_lastStatus == StatusResigns)  // the side to move resigned
     game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
-  else if (m_gameOver && m_lastStatus == StatusDrawnOnTime)
+  else if (m_gameOver && (m_lastStatus == StatusLostOnTime || m_lastStatus == StatusPersonResigns))
+    game.result = m_loser == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
+  else if (m_gameOver && (m_lastStatus == StatusDrawnOnTime || m_lastStatus == StatusDrawAgreed))
     game.result = QStringLiteral("1/2-1/2");
   else if (m_gameOver)
     game.result = QString::fromStdString(pgn::resultOfStatus(m_lastStatus, GetPlayer()));

@@ -46,6 +46,9 @@ enum GameStatus : uint8_t {
   // draws when the other side cannot mate.
   StatusLostOnTime = 9,
   StatusDrawnOnTime = 10,
+  // Game → Resign and Offer draw.
+  StatusPersonResigns = 11,
+  StatusDrawAgreed = 12,
 };
 
 class GameControl : public QObject {
@@ -157,6 +160,14 @@ class GameControl : public QObject {
   // replay that gives the SAN and goes on after it), and the FEN shown.
   QByteArray gamePgnText();
   std::string positionFen() const;
+  // Game → Resign: the person's side in a game against an engine, the side to
+  // move in Two players. Game → Offer draw: the engine decides by its last
+  // value (TEngineSeat::AcceptsDraw), in Two players the other person.
+  bool canResign() const;
+  void resign();
+  // True when the draw was agreed.
+  bool offerDraw();
+
   // Writes the game into the kept games when it has moves. When it cannot be
   // kept, `mayStay` asks the person first (see setUnkeptGameHandler); false
   // means the game is to stay on the board. Without `mayStay` a failure is
@@ -198,13 +209,19 @@ class GameControl : public QObject {
   void undoRedoChanged();
   // A new game or file: the window's caption goes back to the program's name.
   void gameReset();
+  // A game ended by a move or a decision while it was played (not a position
+  // loaded already finished): `why` says the result and how.
+  void gameEnded(const QString &why);
 
  private:
   bool engineMayMove() const;
   void NextTurn(bool startClock = true);
   void ComputerMoved();
   void StartEngineThread(int64_t deadline);
-  void ShowGameStatus();
+  // `afterMove`: a move was just made, and a game it ends is announced.
+  void ShowGameStatus(bool afterMove = false);
+  // Why the game ended and who won: "Black wins by checkmate.", ...
+  QString endText() const;
   void wakeForDeadline();
   // The deadline of the engine's search for its move, by the clocks in use.
   int64_t engineDeadline() const;
@@ -212,6 +229,9 @@ class GameControl : public QObject {
   // out; a timer wakes the check when it will.
   void checkTime();
   void watchTime();
+  // Ends the game by a decision rather than a move: on time, resigned, agreed.
+  void endGame(uint8_t status, uint8_t loser, const QString &overText);
+  bool endedByDecision() const;
   // The seat's search ended: with a legal move found (`found`), or without.
   void searchEnded(bool found, const MoveRecord &move);
   void engineFailed(const QString &message);
@@ -254,6 +274,7 @@ class GameControl : public QObject {
   // The line a search's move would replace, recorded as the search started.
   QByteArray m_replacedLine;
   QTimer *m_timeTimer = nullptr;
+  uint8_t m_loser = 0;  // the side that lost on time or resigned
   UnkeptGameHandler m_unkeptGame;
 
   // The moves of the game since its position was set, each with its mover;

@@ -27,10 +27,12 @@
 #include "Config.h"
 #include "EngineSeat.h"
 #include "GameChooser.h"
+#include "GameEndDlg.h"
 #include "GameFile.h"
 #include "GameRecords.h"
 #include "MoveList.h"
 #include "MyPanelBoard.h"
+#include "Options.h"
 #include "Panels.h"
 #include "PieceSets.h"
 #include "PromoteDlg.h"
@@ -199,6 +201,7 @@ void TKavrin::ConnectGame() {
     setWindowTitle("Kavrin");
   });
   connect(game, &GameControl::modeChanged, this, [this](uint8_t mode) {
+    TurnBoardForThePerson(mode);
     m_readouts->showPlayers(mode);
     for (QActionGroup *group : {PlayersGroup, PopupGroup})
       for (QAction *action : group->actions())
@@ -206,6 +209,8 @@ void TKavrin::ConnectGame() {
   });
   connect(game, &GameControl::timeControlChanged, this, [this] { LLimit->setText(TimeControlText(Config)); });
   connect(game, &GameControl::undoRedoChanged, this, &TKavrin::UpdateUndoRedo);
+  // After the move or decision that ended the game has been dealt with.
+  connect(game, &GameControl::gameEnded, this, &TKavrin::ShowGameEnd, Qt::QueuedConnection);
   // The setup panel.
   connect(m_setupPanel, &SetupPanel::pieceClicked, this, &TKavrin::PaintBoxClick);
   connect(m_setupPanel, &SetupPanel::colourClicked, this, &TKavrin::Button1Click);
@@ -274,6 +279,12 @@ void TKavrin::BuildMenus() {
   connect(item(game, "CopyPosition1", "Copy &position", QKeySequence("Ctrl+Shift+C")), &QAction::triggered, this,
           &TKavrin::CopyPosition1Click);
   connect(item(game, "Paste1", "&Paste", QKeySequence("Ctrl+V")), &QAction::triggered, this, &TKavrin::Paste1Click);
+  game->addSeparator();
+  Resign1 = item(game, "Resign1", "&Resign");
+  connect(Resign1, &QAction::triggered, this, &TKavrin::Resign1Click);
+  OfferDraw1 = item(game, "OfferDraw1", "Offer &draw");
+  connect(OfferDraw1, &QAction::triggered, this, [this] { m_game->offerDraw(); });
+  game->addSeparator();
   connect(item(game, "Exit1", "&Exit"), &QAction::triggered, this, &TKavrin::Exit1Click);
 
   QMenu *playersMenu = MainMenu1->addMenu("&Players");
@@ -334,6 +345,13 @@ void TKavrin::BuildMenus() {
   Reversed1 = item(boardMenu, "Reversed1", "&Reversed");
   Reversed1->setCheckable(true);
   connect(Reversed1, &QAction::triggered, this, &TKavrin::Reversed1Click);
+  TurnForBlack1 = item(boardMenu, "TurnForBlack1", "Turn the board for &Black");
+  TurnForBlack1->setCheckable(true);
+  connect(TurnForBlack1, &QAction::triggered, this, [this](bool on) {
+    Options().turnForBlack = on;
+    SaveOptionsOrSay();
+    TurnBoardForThePerson(m_game->mode());
+  });
   connect(item(boardMenu, "Look1", "&Look && feel.."), &QAction::triggered, this, &TKavrin::Look1Click);
   boardMenu->addSeparator();
   Toolbar1 = item(boardMenu, "Toolbar1", "&Toolbar");
@@ -413,6 +431,9 @@ void TKavrin::BuildSetupMenu() {
 void TKavrin::MenuPopup() {
   Toolbar1->setChecked(Config.ToolbarVisible != 0);
   Reversed1->setChecked(Config.BoardReversed != 0);
+  TurnForBlack1->setChecked(Options().turnForBlack);
+  Resign1->setEnabled(m_game->canResign());
+  OfferDraw1->setEnabled(m_game->canResign());
   Forcemove1->setText(m_game->search() != GameControl::Search::None ? "&Force move" : "&Think");
 }
 
@@ -469,6 +490,36 @@ void TKavrin::Reversed1Click() {
   Reversed1->setChecked(Config.BoardReversed != 0);
   Frame->update();
   Board->update();
+}
+
+void TKavrin::TurnBoardForThePerson(uint8_t mode) {
+  if (!Options().turnForBlack || (mode != ModeKavrinWhite && mode != ModeKavrinBlack)) return;
+  // The person's side at the bottom, as Reversed shows Black's.
+  if ((mode == ModeKavrinWhite) != (Config.BoardReversed != 0)) Reversed1Click();
+}
+
+void TKavrin::Resign1Click() {
+  if (!m_game->canResign()) return;
+  if (platform::ShowMessageBox("Do you really want to resign this game?", "Kavrin", platform::MessageButtons::YesNo,
+                               platform::MessageIcon::Question) == platform::MessageResult::Yes)
+    m_game->resign();
+}
+
+void TKavrin::ShowGameEnd(const QString &why) {
+  if (!Options().showGameEnd || why.isEmpty()) return;
+  TGameEndDlg dialog(why, this);
+  const int choice = dialog.exec();
+  if (dialog.dontShowAgain()) {
+    Options().showGameEnd = false;
+    SaveOptionsOrSay();
+  }
+  if (choice == TGameEndDlg::NewGame) NewGame1Click();
+  if (choice == TGameEndDlg::SaveAs) SaveAs1Click();
+}
+
+void TKavrin::SaveOptionsOrSay() {
+  QString error;
+  if (!SaveOptions(error)) Warn(QStringLiteral("The options could not be saved to %1: %2").arg(OptionsPath(), error));
 }
 
 void TKavrin::Toolbar1Click() {

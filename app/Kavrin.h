@@ -48,6 +48,7 @@ class TKavrin : public QMainWindow {
   void NewGame1Click();
   void Forcemove1Click();
   void Reversed1Click();
+  void Resign1Click();
   void Toolbar1Click();
   void Look1Click();
   void About1Click();
@@ -105,6 +106,11 @@ class TKavrin : public QMainWindow {
   // Save As with `pgn` giving the text once a file is chosen; false when
   // nothing was saved.
   bool SaveGameAs(const std::function<QByteArray()> &pgn);
+  // The end of a game: the dialog that says how it ended, unless turned off.
+  void ShowGameEnd(const QString &why);
+  // Board → Turn the board for Black, applied to the mode chosen.
+  void TurnBoardForThePerson(uint8_t mode);
+  void SaveOptionsOrSay();
   void FormResize();
   void BuildMenus();
   void BuildToolBar(QFrame *panel);
@@ -140,6 +146,9 @@ class TKavrin : public QMainWindow {
   QActionGroup *PopupGroup = nullptr;
   QAction *Forcemove1 = nullptr;
   QAction *Reversed1 = nullptr;
+  QAction *TurnForBlack1 = nullptr;
+  QAction *Resign1 = nullptr;
+  QAction *OfferDraw1 = nullptr;
   QAction *Toolbar1 = nullptr;
   QAction *Undo1 = nullptr;
   QAction *Redo1 = nullptr;

@@ -14,6 +14,14 @@ namespace {
 TOptions Current;
 bool Loaded = false;
 
+// "true" or "false" (or 1 and 0); anything else leaves the option as it was.
+bool Flag(const QSettings &settings, const char *key, bool otherwise) {
+  const QString text = settings.value(QLatin1String(key)).toString().trimmed().toLower();
+  if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
+  if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
+  return otherwise;
+}
+
 }  // namespace
 
 QString OptionsPath() { return QFileInfo(ConfigPath()).dir().filePath(QStringLiteral("kavrin-options.ini")); }
@@ -27,11 +35,12 @@ void LoadOptions() {
   Loaded = true;
   Current = {};
   const QSettings settings(OptionsPath(), QSettings::IniFormat);
-  const QString countDown = settings.value(QStringLiteral("Clocks/CountDown")).toString().trimmed().toLower();
-  Current.clocks.countDown = countDown == QLatin1String("true") || countDown == QLatin1String("1");
+  Current.clocks.countDown = Flag(settings, "Clocks/CountDown", false);
   bool number = false;
   const int increment = settings.value(QStringLiteral("Clocks/IncrementSeconds")).toString().trimmed().toInt(&number);
   if (number) Current.clocks.incrementSeconds = std::clamp(increment, 0, MaxIncrementSeconds);
+  Current.showGameEnd = Flag(settings, "Game/ShowEndDialog", true);
+  Current.turnForBlack = Flag(settings, "Board/TurnForBlack", false);
 }
 
 bool SaveOptions(QString &error) {
@@ -39,5 +48,9 @@ bool SaveOptions(QString &error) {
   text.section(QStringLiteral("Clocks"));
   text.value(QStringLiteral("CountDown"), Current.clocks.countDown);
   text.value(QStringLiteral("IncrementSeconds"), Current.clocks.incrementSeconds);
+  text.section(QStringLiteral("Game"));
+  text.value(QStringLiteral("ShowEndDialog"), Current.showGameEnd);
+  text.section(QStringLiteral("Board"));
+  text.value(QStringLiteral("TurnForBlack"), Current.turnForBlack);
   return files::WriteWhole(OptionsPath(), text.text(), error);
 }

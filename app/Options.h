@@ -11,6 +11,11 @@
 
 struct TOptions {
   TClockOptions clocks;
+  // The dialog at the end of a game ("Don't show this again" turns it off).
+  bool showGameEnd = true;
+  // Board → "Turn the board for Black": the board turns as Reversed does when
+  // the person plays Black against the engine.
+  bool turnForBlack = false;
   friend bool operator==(const TOptions &, const TOptions &) = default;
 };
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "Options.h"
+
 int main(int argc, char **argv) {
   // Headless unless a display is asked for explicitly.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,6 +20,8 @@ int main(int argc, char **argv) {
     qputenv(folder, QFile::encodeName(path));
   }
   QApplication application(argc, argv);
+  // The dialog at a game's end waits for a person; the tests of it turn it on.
+  Options().showGameEnd = false;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,13 +1,18 @@
 // The turns of a game as a person meets them in the real window: a file that
 // cannot be read, walking through the move list, the marks of the last move,
 // and the clocks of a game looked through.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include "BoardMarks.h"
 #include "ChessTimer.h"
+#include "GameEndDlg.h"
 #include "Options.h"
 #include "platform/System.h"
 #include "window_support.h"
@@ -307,6 +312,211 @@ TEST_F(CountDownTest, TheEngineGetsItsIncrement) {
   const int64_t used = window->Game()->clock(1).GetCurTicks();
   EXPECT_LT(used, 60000 / 10) << "a share of its minute";
   EXPECT_EQ(Text("LBTime"), CountDownText(60000 + 1000 - used));
+}
+
+// Game → Resign and Offer draw, in each mode that has them.
+class DecisionTest : public ControlTest {
+ protected:
+  // Answers each question with `answer`; other boxes with OK.
+  void Answer(platform::MessageResult answer) {
+    platform::SetMessageBoxHandler([this, answer](const platform::MessageRequest &request) {
+      messages.seen.push_back(request);
+      return request.buttons == platform::MessageButtons::YesNo ? answer : platform::MessageResult::Ok;
+    });
+  }
+  // The Game menu as a person opens it: is the item there to choose?
+  bool Offered(const char *name) {
+    for (QMenu *menu : window->findChildren<QMenu *>())
+      if (menu->actions().contains(Item(name))) emit menu->aboutToShow();
+    return Item(name)->isEnabled();
+  }
+  QString Result() {
+    const QByteArray pgn = window->Game()->gamePgnText();
+    const qsizetype at = pgn.indexOf("[Result \"");
+    return at < 0 ? QString() : QString::fromLatin1(pgn.mid(at + 9, pgn.indexOf('"', at + 9) - at - 9));
+  }
+};
+
+TEST_F(DecisionTest, ResignInEachMode) {
+  const struct {
+    const char *mode;
+    const char *said, *result;
+  } rows[] = {{"KavrinBlack2", "White resigns. Black wins.", "0-1"},
+              {"KavrinWhite1", "Black resigns. White wins.", "1-0"},
+              {"Twoplayers2", "Black resigns. White wins.", "1-0"}};  // the side to move, after 1. e4
+  for (const auto &row : rows) {
+    Item("NewGame1")->trigger();
+    Item(row.mode)->trigger();
+    if (QString(row.mode) == "KavrinWhite1") {
+      ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }, 10000));
+      Drag({"e7e5"});
+    } else {
+      Drag({"e2e4"});
+    }
+    ASSERT_TRUE(WaitFor([&] { return Idle() || window->Game()->halfMoveCount() == 2; }, 10000));
+    // Asked first; No keeps the game going.
+    Answer(platform::MessageResult::No);
+    ASSERT_TRUE(Offered("Resign1")) << row.mode;
+    Item("Resign1")->trigger();
+    EXPECT_FALSE(window->Game()->gameOver()) << row.mode;
+    Answer(platform::MessageResult::Yes);
+    Item("Resign1")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    EXPECT_TRUE(window->Game()->gameOver()) << row.mode;
+    EXPECT_EQ(Text("LHint"), row.said) << row.mode;
+    EXPECT_EQ(Result(), row.result) << row.mode;
+    EXPECT_FALSE(Offered("Resign1")) << "a game over is not resigned again";
+    EXPECT_FALSE(ClockRuns());
+  }
+  // No one resigns for the engines or an analysis.
+  for (const char *mode : {"Demo2", "Analysis2"}) {
+    Item("NewGame1")->trigger();
+    Item(mode)->trigger();
+    EXPECT_FALSE(Offered("Resign1")) << mode;
+    EXPECT_FALSE(Offered("OfferDraw1")) << mode;
+    Item("Twoplayers2")->trigger();
+  }
+}
+
+TEST_F(DecisionTest, ADrawOfferedIsTakenByItsRules) {
+  // Two players: the other person says.
+  Drag({"e2e4"});
+  Answer(platform::MessageResult::No);
+  Item("OfferDraw1")->trigger();
+  ASSERT_FALSE(messages.seen.empty());
+  EXPECT_EQ(messages.seen.back().text, "Black offers a draw. Does White accept?");
+  EXPECT_FALSE(window->Game()->gameOver());
+  Answer(platform::MessageResult::Yes);
+  Item("OfferDraw1")->trigger();
+  EXPECT_TRUE(window->Game()->gameOver());
+  EXPECT_EQ(Text("LHint"), "Draw agreed.");
+  EXPECT_EQ(Result(), "1/2-1/2");
+
+  // The built-in engine: declined level, taken a rook down, taken when it cannot mate.
+  const struct {
+    const char *fen, *move;
+    bool accepted;
+  } rows[] = {{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", false},
+              {"rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq - 0 1", "e2e4", true},
+              {"4k3/8/8/8/8/8/4P3/4K1n1 w - - 0 1", "e2e3", true}};
+  for (const auto &row : rows) {
+    SetFen(row.fen);
+    window->Game()->ResetGame();
+    Item("KavrinBlack2")->trigger();
+    Drag({row.move});
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }, 10000)) << row.fen;
+    messages.seen.clear();
+    Item("OfferDraw1")->trigger();
+    EXPECT_EQ(window->Game()->gameOver(), row.accepted) << row.fen;
+    if (row.accepted) {
+      EXPECT_EQ(Result(), "1/2-1/2");
+    } else {
+      ASSERT_EQ(messages.seen.size(), 1u);
+      EXPECT_EQ(messages.seen[0].text, "Quillon declines the draw.");
+    }
+    Item("Twoplayers2")->trigger();
+  }
+}
+
+// The dialog at the end of a game: the result and why, for each way a game
+// ends while it is played; never for a position opened already over.
+struct EndRow {
+  const char *name;
+  const char *fen;  // "" for the initial position
+  std::vector<const char *> moves;
+  const char *decision;  // "Resign1", "OfferDraw1" or ""
+  const char *why;
+};
+void PrintTo(const EndRow &row, std::ostream *out) { *out << row.name; }
+
+class GameEndTest : public DecisionTest, public ::testing::WithParamInterface<EndRow> {};
+
+TEST_P(GameEndTest, SaysHowItEnded) {
+  const EndRow &row = GetParam();
+  Options().showGameEnd = true;
+  if (*row.fen) {
+    SetFen(row.fen);
+    window->Game()->ResetGame();
+  }
+  QString why;
+  bool shown = false;
+  WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+    shown = true;
+    why = Child<QLabel>(dialog, "WhyLabel")->text();
+    Click(Child<QPushButton>(dialog, "CloseBtn"));
+  });
+  Answer(platform::MessageResult::Yes);
+  for (const char *move : row.moves) Drag({move});
+  if (*row.decision) Item(row.decision)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return shown; }));
+  EXPECT_EQ(why, row.why);
+  EXPECT_TRUE(window->Game()->gameOver());
+}
+
+const EndRow EndRows[] = {
+    {"Checkmate", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "", "Black wins by checkmate."},
+    {"Stalemate", "k7/8/8/2Q5/8/8/8/7K w", {"c5b6"}, "", "Draw by stalemate."},
+    {"Repetition",
+     "",
+     {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
+     "",
+     "Draw by threefold repetition."},
+    {"Resigned", "", {"e2e4"}, "Resign1", "White wins: Black resigns."},
+    {"DrawAgreed", "", {"e2e4"}, "OfferDraw1", "Draw by agreement."},
+};
+INSTANTIATE_TEST_SUITE_P(Ends, GameEndTest, ::testing::ValuesIn(EndRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// "Don't show this again" is remembered; New game starts one; and a position
+// opened already finished shows no dialog.
+TEST_F(DecisionTest, TheEndDialogsChoices) {
+  Options().showGameEnd = true;
+  WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+    EXPECT_EQ(Child<QPushButton>(dialog, "NewGameBtn")->text(), "&New game");
+    EXPECT_EQ(Child<QPushButton>(dialog, "SaveAsBtn")->text(), "&Save As...");
+    Click(Child<QPushButton>(dialog, "NewGameBtn"));
+  });
+  Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 0; }));
+  EXPECT_FALSE(window->Game()->gameOver());
+
+  WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+    Click(Child<QCheckBox>(dialog, "DontShowBox"));
+    Click(Child<QPushButton>(dialog, "CloseBtn"));
+  });
+  Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(WaitFor([&] { return !Options().showGameEnd; }));
+  Options() = {};
+  LoadOptions();
+  EXPECT_FALSE(Options().showGameEnd) << "kept for the next run";
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.") << "the status text stays";
+
+  Options().showGameEnd = true;
+  Paste("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  QTest::qWait(50);
+  EXPECT_TRUE(window->Game()->gameOver());
+  for (QWidget *widget : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<TGameEndDlg *>(widget) && widget->isVisible()) << "no dialog for a game opened over";
+  Options().showGameEnd = false;
+  QString error;
+  SaveOptions(error);
+}
+
+// Board → Turn the board for Black: Kavrin White turns it, Kavrin Black back.
+TEST_F(DecisionTest, TheBoardTurnsForThePersonPlayingBlack) {
+  Item("KavrinWhite1")->trigger();
+  EXPECT_EQ(Config.BoardReversed, 0) << "off by default";
+  Item("Twoplayers2")->trigger();
+  Item("TurnForBlack1")->trigger();
+  EXPECT_TRUE(Options().turnForBlack);
+  Item("KavrinWhite1")->trigger();
+  EXPECT_EQ(Config.BoardReversed, 1);
+  Item("KavrinBlack2")->trigger();
+  EXPECT_EQ(Config.BoardReversed, 0);
+  Item("TurnForBlack1")->trigger();
+  EXPECT_FALSE(Options().turnForBlack);
+  QString error;
+  SaveOptions(error);
 }
 
 }  // namespace

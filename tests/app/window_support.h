@@ -119,7 +119,10 @@ class WindowTest : public ::testing::Test {
     Arrange();
     SearchThreadsPeak = 0;
     SetConfigPath(QDir::temp().filePath("kavrin-window-test.cfg"));
-    Options() = {};  // the options added beside the record, as they first are
+    // The options added beside the record as they first are, but for the
+    // dialog at a game's end, which the tests of it turn on (see app_main.cpp).
+    Options() = {};
+    Options().showGameEnd = false;
     window = std::make_unique<TKavrin>();
     window->show();
     window->activateWindow();

@@ -1090,30 +1090,40 @@ TEST_F(SaveTest, AFileInTheWayIsKeptUnlessThePersonReplacesIt) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("my own notes");
   }
-  const auto answer = [](QMessageBox::StandardButton button) {
-    WhenShown<QMessageBox>([button](QMessageBox &box) {
+  // Save As... onto the file; the dialog asks, and `button` answers. Only
+  // then, Yes closing the dialog and No leaving it for another name (which
+  // the person cancels), is the dialog done with.
+  const auto saveOnto = [&](QMessageBox::StandardButton button) {
+    bool asked = false;
+    WhenShown<QMessageBox>([&asked, button](QMessageBox &box) {
       EXPECT_TRUE(box.text().contains("already exists")) << box.text().toStdString();
+      asked = true;
       box.button(button)->click();
     });
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+      dialog.selectFile(path);
+      static_cast<QDialog &>(dialog).accept();
+      ASSERT_TRUE(WaitFor([&] { return asked; }));
+      if (button == QMessageBox::Yes) {
+        ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
+      } else {
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+      }
+    });
+    Activate();
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(20);
+    Activate();
   };
-  // No: the dialog stays for another name, and the person cancels it.
-  answer(QMessageBox::No);
-  WhenShown<QFileDialog>([&](QFileDialog &dialog) {
-    dialog.selectFile(path);
-    static_cast<QDialog &>(dialog).accept();
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.reject();
-  });
-  Activate();
-  Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  saveOnto(QMessageBox::No);
   EXPECT_EQ(Read(path), "my own notes");
   EXPECT_TRUE(messages.seen.empty());
 
-  answer(QMessageBox::Yes);
   {
     const FileSizeLimit full(40);
     ASSERT_TRUE(full.set());
-    SaveAs(path);
+    saveOnto(QMessageBox::Yes);
   }
   EXPECT_EQ(Read(path), "my own notes");
   ASSERT_EQ(messages.seen.size(), 1u);
@@ -1121,8 +1131,7 @@ TEST_F(SaveTest, AFileInTheWayIsKeptUnlessThePersonReplacesIt) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.pgn"}) << "no temporary file is left";
   EXPECT_EQ(window->Game()->halfMoveCount(), 2);
 
-  answer(QMessageBox::Yes);
-  SaveAs(path);
+  saveOnto(QMessageBox::Yes);
   EXPECT_TRUE(Read(path).contains("1. e4 e5")) << Read(path).toStdString();
 }
 
