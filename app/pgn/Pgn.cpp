@@ -34,10 +34,18 @@ bool isResult(std::string_view token) { return token == "1-0" || token == "0-1" 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isDelimiter(char c) { return isBlank(c) || std::string_view("{}()[];$").find(c) != std::string_view::npos; }
 
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-'; }
+
+// How much the scanner believes of a text. A text known to hold PGN reads
+// every token of its games; a text of unknown origin (the clipboard, any
+// file) holds a game only where it really looks like one.
+enum class Trust { Pgn, Unknown };
+
 // Splits a text into games, one pass, never looking back.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : m_text(text) {
+  Scanner(std::string_view text, Trust trust) : m_text(text), m_strict(trust == Trust::Unknown) {
     if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_i = 3;
   }
 
@@ -49,8 +57,7 @@ class Scanner {
       } else if (c == '%' && (m_i == 0 || m_text[m_i - 1] == '\n')) {
         skipLine();
       } else if (c == '[') {
-        if (m_inMoves) finishGame();
-        readTag();
+        readBracket();
       } else if (c == '{') {
         skipComment();
       } else if (c == ';') {
@@ -99,28 +106,54 @@ class Scanner {
     }
   }
 
-  // [Name "value"], on one line; an unclosed value ends with the line.
-  void readTag() {
-    ++m_i;
-    while (m_i < m_text.size() && (m_text[m_i] == ' ' || m_text[m_i] == '\t')) ++m_i;
+  // A tag pair is [Name "value"], alone at the start of a line or after
+  // another tag pair on it, its value closed on that line. Anything else in
+  // brackets ("[1]", "[draft]", JSON, junk) is no tag: it is skipped, and in a
+  // game without tags it is prose.
+  void readBracket() {
     Tag tag;
-    while (m_i < m_text.size() && !isBlank(m_text[m_i]) && m_text[m_i] != '"' && m_text[m_i] != ']')
-      tag.name += m_text[m_i++];
-    while (m_i < m_text.size() && (m_text[m_i] == ' ' || m_text[m_i] == '\t')) ++m_i;
-    if (m_i < m_text.size() && m_text[m_i] == '"') {
-      ++m_i;
-      while (m_i < m_text.size() && m_text[m_i] != '"' && m_text[m_i] != '\n') {
-        if (m_text[m_i] == '\\' && m_i + 1 < m_text.size() && (m_text[m_i + 1] == '"' || m_text[m_i + 1] == '\\'))
-          ++m_i;
-        tag.value += m_text[m_i++];
-      }
-      if (!tag.value.empty() && tag.value.back() == '\r') tag.value.pop_back();
+    const size_t end = tagPairAt(m_i, tag);
+    if (end == 0) {
+      while (m_i < m_text.size() && m_text[m_i] != ']' && m_text[m_i] != '\n') ++m_i;
+      if (m_i < m_text.size() && m_text[m_i] == ']') ++m_i;
+      proseWord();
+      return;
     }
-    while (m_i < m_text.size() && m_text[m_i] != ']' && m_text[m_i] != '\n') ++m_i;
-    if (m_i < m_text.size() && m_text[m_i] == ']') ++m_i;
-    if (tag.name.empty()) return;
+    if (m_inMoves) finishGame();
+    m_i = m_tagEnd = end;
     m_current.tags.push_back(std::move(tag));
-    m_inGame = true;
+    m_inGame = m_tagged = true;
+  }
+
+  // The end of the tag pair whose "[" is at `at`, with the pair in `tag`; 0
+  // when there is none there.
+  size_t tagPairAt(size_t at, Tag &tag) const {
+    size_t before = at;
+    while (before > 0 && (m_text[before - 1] == ' ' || m_text[before - 1] == '\t' || m_text[before - 1] == '\r'))
+      --before;
+    if (before > 0 && m_text[before - 1] != '\n' && before != m_tagEnd) return 0;
+    const auto blanks = [&](size_t j) {
+      while (j < m_text.size() && (m_text[j] == ' ' || m_text[j] == '\t')) ++j;
+      return j;
+    };
+    size_t j = blanks(at + 1);
+    const size_t nameStart = j;
+    if (j >= m_text.size() || !isNameStart(m_text[j])) return 0;
+    while (j < m_text.size() && isNameChar(m_text[j])) ++j;
+    const size_t nameEnd = j;
+    j = blanks(j);
+    if (j >= m_text.size() || m_text[j] != '"') return 0;
+    std::string value;
+    for (++j; j < m_text.size() && m_text[j] != '"'; ++j) {
+      if (m_text[j] == '\n') return 0;
+      if (m_text[j] == '\\' && j + 1 < m_text.size() && (m_text[j + 1] == '"' || m_text[j + 1] == '\\')) ++j;
+      value += m_text[j];
+    }
+    j = blanks(j + 1);
+    if (j >= m_text.size() || m_text[j] != ']') return 0;
+    tag.name = std::string(m_text.substr(nameStart, nameEnd - nameStart));
+    tag.value = std::move(value);
+    return j + 1;
   }
 
   void readToken() {
@@ -129,6 +162,8 @@ class Scanner {
     std::string_view token = m_text.substr(start, m_i - start);
     if (token == "1/2") token = "1/2-1/2";
     if (isResult(token)) {
+      // A result alone, as in "the final score was 1-0", is no game.
+      if (m_strict && !m_inGame) return;
       m_current.result = std::string(token);
       m_inGame = true;
       finishGame();
@@ -138,6 +173,7 @@ class Scanner {
     size_t digits = 0;
     while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
     if (digits > 0 && (digits == token.size() || token[digits] == '.')) {
+      m_number = digits == 1 && token[0] == '1' ? Number::One : Number::Other;
       token.remove_prefix(digits);
       while (!token.empty() && token.front() == '.') token.remove_prefix(1);
     }
@@ -147,25 +183,65 @@ class Scanner {
     if (std::all_of(token.begin(), token.end(),
                     [](char ch) { return std::string_view("!?+-=/").find(ch) != std::string_view::npos; }))
       return;
-    // Before the first move of a game without tags, words that are no move
-    // are taken for prose around it.
-    if (!m_inGame && !looksLikeMove(token)) return;
+    const bool move = looksLikeMove(token);
+    if (!m_inGame) {
+      // Before the first move of a game without tags, words that are no move
+      // are taken for prose around it. In a text of unknown origin such a
+      // game starts at its first move, "1." or a move that begins a line, not
+      // in the middle of a sentence ("after 12.Nf3 ...", "so g4 *").
+      if (!move) {
+        proseWord();
+        return;
+      }
+      if (m_strict && (m_number == Number::Other || (m_number == Number::None && !beginsLine(start)))) return;
+      m_numbered = m_number == Number::One;
+    } else if (!move) {
+      proseWord();
+      if (!m_inGame) return;
+    }
     m_current.moves.emplace_back(token);
     m_inMoves = m_inGame = true;
   }
 
+  bool beginsLine(size_t at) const {
+    while (at > 0 && (m_text[at - 1] == ' ' || m_text[at - 1] == '\t' || m_text[at - 1] == '\r')) --at;
+    return at == 0 || m_text[at - 1] == '\n' || (at == 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF");
+  }
+
+  // A word that is neither a move nor any other part of movetext. Outside a
+  // game it ends any move numbering before it; in the moves of a game
+  // without tags from a text of unknown origin, it makes that game prose.
+  void proseWord() {
+    if (!m_inGame) {
+      m_number = Number::None;
+    } else if (m_strict && !m_tagged) {
+      m_current = PgnEntry();
+      m_inGame = m_inMoves = m_numbered = false;
+      m_number = Number::None;
+    }
+  }
+
   void finishGame() {
-    m_entries.push_back(std::move(m_current));
+    // A lone move on a line with a result after it ("f7! *") is no more a
+    // game than the result alone is.
+    if (!m_strict || m_tagged || m_numbered || m_current.moves.size() > 1) m_entries.push_back(std::move(m_current));
     m_current = PgnEntry();
-    m_inGame = m_inMoves = false;
+    m_inGame = m_inMoves = m_tagged = m_numbered = false;
+    m_number = Number::None;
   }
 
   std::string_view m_text;
+  bool m_strict;
   size_t m_i = 0;
   std::vector<PgnEntry> m_entries;
   PgnEntry m_current;
-  bool m_inGame = false;   // the current game has a tag, a move or its result
-  bool m_inMoves = false;  // the current game's moves have begun
+  bool m_inGame = false;    // the current game has a tag, a move or its result
+  bool m_inMoves = false;   // the current game's moves have begun
+  bool m_tagged = false;    // the current game has a tag section
+  bool m_numbered = false;  // the current game's moves start with "1."
+  size_t m_tagEnd = 0;      // just after the last tag pair
+  // The last move number outside a game: none, "1." or another.
+  enum class Number { None, One, Other } m_number = Number::None;
 };
 
 std::string sideName(uint8_t side) { return side == QUILLON_WHITE ? "White" : "Black"; }
@@ -233,7 +309,7 @@ std::string resultOfStatus(uint8_t status, uint8_t sideToMove) {
 
 std::string PgnEntry::tag(std::string_view name) const { return tagValueOf(tags, name); }
 
-std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text).scan(); }
+std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text, Trust::Pgn).scan(); }
 
 GameText readGameText(std::string_view text) {
   GameText result;
@@ -253,7 +329,7 @@ GameText readGameText(std::string_view text) {
     }
     return result;
   }
-  result.games = scanPgn(text);
+  result.games = Scanner(text, Trust::Unknown).scan();
   if (result.games.empty()) {
     result.error = "The text holds neither a FEN position nor a PGN game.";
   } else {

@@ -62,10 +62,11 @@ struct PgnEntry {
 /// "%" escape lines, NAGs ("$1"), annotation glyphs, variations in
 /// parentheses (skipped, also nested), move numbers ("12." and "12..."),
 /// result tokens, a byte-order mark, CR and LF line ends, and games that
-/// follow each other without a blank line. A game is a tag section, or
-/// moves, or a result token; words before the first move of a game without
-/// tags are taken for prose around it and skipped. An empty list means the
-/// text holds no game.
+/// follow each other without a blank line. For a text known to hold PGN: a
+/// game is a tag section, or moves, or a result token, and every token of
+/// its movetext is taken for a move (loadPgn() says which one is not); words
+/// before the first move of a game without tags are taken for prose around
+/// it and skipped. An empty list means the text holds no game.
 std::vector<PgnEntry> scanPgn(std::string_view text);
 
 /// What an opened file or a pasted text holds.
@@ -81,6 +82,14 @@ struct GameText {
 /// placement (eight ranks separated by "/") is read as a FEN, and its faults
 /// reported as such; anything else is scanned as PGN. Bytes of value 0 make
 /// the text binary (an old ".chs" file, say), which holds no game here.
+///
+/// A text from anywhere (the clipboard, any file) holds a game only where it
+/// looks like one, unlike scanPgn(): a tag pair is [Name "value"] at the
+/// start of a line (or after another pair on it), and a game without tags
+/// starts with "1." or with a move at the start of a line, has two moves or
+/// more unless numbered, and holds nothing but movetext. A word that is not
+/// a move makes such a "game" prose ("12.Nf3 was my mistake"), skipped like
+/// the words around it; a result alone ("the score was 1-0") is no game.
 GameText readGameText(std::string_view text);
 
 /// What loadPgn() did.

@@ -314,6 +314,51 @@ TEST_F(OpenTest, PasteFenAndPgn) {
   }
 }
 
+// Prose pasted with a game on the board is no game: it says so and the game
+// goes on, moves and engine included.
+struct ProseRow {
+  const char *name;
+  QString text;
+};
+void PrintTo(const ProseRow &row, std::ostream *out) { *out << row.name; }
+
+class PastedProse : public OpenTest, public ::testing::WithParamInterface<ProseRow> {};
+
+TEST_P(PastedProse, KeepsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(EngineThinking());
+  QGuiApplication::clipboard()->setText(GetParam().text);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_TRUE(messages.seen[0].text.contains("neither a FEN position nor a PGN game"))
+      << messages.seen[0].text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(EngineMovedOn());
+}
+
+// Printable junk, the same every run.
+QString Junk(int size) {
+  static constexpr char Alphabet[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789       \n\n.,-+=/*![]\"#:?";
+  QString text;
+  text.reserve(size);
+  quint32 state = 12345;
+  while (text.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    text += QLatin1Char(Alphabet[(state >> 16) % (sizeof Alphabet - 1)]);
+  }
+  return text;
+}
+
+const ProseRow ProseRows[] = {
+    {"MeetingNotes", "Meeting notes [draft]: 1. budget for 2027\n2. a4 paper and toner\n3. the website\n"},
+    {"FinalScore", "Final score was 1-0 for the home team."},
+    {"LetterWithAMove", "Dear Anna,\n\nI think 12.Nf3 was my mistake; after it the knight was lost.\n\nBest, Tom\n"},
+    {"EmailWithAnOpening", "Hi Bob,\n\nas I said, 1. e4 is the best move by test.\n"},
+    {"ReferenceList", "[1] Nimzowitsch, A. My System. 1925.\n[2] Euwe, M. Judgment and Planning in Chess.\n"},
+    {"AMegabyteOfJunk", Junk(1 << 20)},
+};
+INSTANTIATE_TEST_SUITE_P(Paste, PastedProse, ::testing::ValuesIn(ProseRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 // Walking through a loaded 69-move game: Home, then Redo move by move from
 // the first; a click in the list, and End.
 TEST_F(OpenTest, WalkingThroughALongGame) {

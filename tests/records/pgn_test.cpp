@@ -280,6 +280,74 @@ const TextRow TextRows[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, GameTextKind, testing::ValuesIn(TextRows),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// Printable junk, the same every run: words, digits, brackets and signs.
+std::string Junk(size_t size) {
+  static constexpr std::string_view Alphabet =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789       \n\n.,-+=/*![]\"#:?";
+  std::string text;
+  text.reserve(size);
+  uint32_t state = 12345;
+  while (text.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    text += Alphabet[(state >> 16) % Alphabet.size()];
+  }
+  return text;
+}
+
+// Pasted or opened text is a game only when it looks like one: a tag section,
+// or movetext that starts a game and holds nothing but movetext. Each row
+// lists the main lines read; none means the text is refused.
+struct PastedRow {
+  const char *name;
+  std::string text;
+  std::vector<std::vector<std::string>> games;
+};
+void PrintTo(const PastedRow &row, std::ostream *out) { *out << row.name; }
+
+class PastedText : public testing::TestWithParam<PastedRow> {};
+
+TEST_P(PastedText, IsAGameOnlyWhenItLooksLikeOne) {
+  const PastedRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  if (row.games.empty()) {
+    EXPECT_EQ(read.kind, pgn::GameText::Kind::None);
+    EXPECT_EQ(read.error, "The text holds neither a FEN position nor a PGN game.");
+    return;
+  }
+  ASSERT_EQ(read.kind, pgn::GameText::Kind::Pgn) << read.error;
+  ASSERT_EQ(read.games.size(), row.games.size());
+  for (size_t i = 0; i < read.games.size(); ++i) EXPECT_EQ(read.games[i].moves, row.games[i]) << "game " << i;
+}
+
+const PastedRow PastedRows[] = {
+    {"MeetingNotes",
+     "Meeting notes [draft]: 1. budget for 2027\n2. a4 paper and toner\n3. the website (ask Ben)\n",
+     {}},
+    {"FinalScore", "Final score was 1-0 for the home team.", {}},
+    {"LetterWithAMove",
+     "Dear Anna,\n\nthanks for the game. I think 12.Nf3 was my mistake; after it the knight was lost.\n\nBest, Tom\n",
+     {}},
+    {"EmailWithAnOpening", "Hi Bob,\n\nas I said on Friday, 1. e4 is the best move by test.\n\nCheers, Al\n", {}},
+    {"ShoppingList", "Shopping list:\n1. eggs\n2. milk (2 l)\n3. a4 paper, 500 sheets\n4. e4 cables\n", {}},
+    {"Json", "[{\"white\": \"Anna\", \"black\": \"Tom\", \"result\": \"1-0\"},\n {\"moves\": \"e4 e5\"}]\n", {}},
+    {"ReferenceList",
+     "References\n[1] Nimzowitsch, A. My System. 1925.\n[2] Euwe, M. Judgment and Planning in Chess, p. 12.\n",
+     {}},
+    {"TenMegabytesOfJunk", Junk(10 << 20), {}},
+    {"NumberedTaglessGame", "1. e4 e5 2. Nf3 *", {{"e4", "e5", "Nf3"}}},
+    {"BareMoves", "e4 e5 Nf3", {{"e4", "e5", "Nf3"}}},
+    {"TaglessGameWithComments",
+     "1. e4 {the king's pawn} e5 2. Nf3 {develops; 1-0 is far} Nc6 (2... d6 {Philidor}) 3. Bb5 $1 a6!? *",
+     {{"e4", "e5", "Nf3", "Nc6", "Bb5", "a6!?"}}},
+    {"GameAfterProse",
+     "I played 12.Nf3 yesterday and lost. Here is the game:\n\n1. e4 c5 2. Nf3 1-0\nThat was it.",
+     {{"e4", "c5", "Nf3"}}},
+    {"TaggedGameWithAWordInItsMoves", "[Event \"x\"]\n\n1. e4 hello *", {{"e4", "hello"}}},
+    {"TagSectionAlone", "[Event \"x\"]\n[White \"Ann\"]\n", {{}}},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, PastedText, testing::ValuesIn(PastedRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 TEST(PgnExport, RosterSetUpNumbersAndLines) {
   pgn::PgnGame game;
   game.tags = {{"White", "Quillon"},
