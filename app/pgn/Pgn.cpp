@@ -31,6 +31,11 @@ std::string tagValueOf(const std::vector<Tag> &tags, std::string_view name) {
 
 bool isResult(std::string_view token) { return token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*"; }
 
+void addSentences(std::string &text, const std::string &more) {
+  if (!text.empty() && !more.empty()) text += ' ';
+  text += more;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isDelimiter(char c) { return isBlank(c) || std::string_view("{}()[];$").find(c) != std::string_view::npos; }
 
@@ -82,13 +87,28 @@ class Scanner {
     while (m_i < m_text.size() && m_text[m_i] != '\n') ++m_i;
   }
 
+  // A comment ends at its "}". One left open would swallow every game after
+  // it, so it ends at a tag section that follows (a tag pair at the start of
+  // a line), unless a "}" before the next "{" shows that the pair is part of
+  // the comment's text.
   void skipComment() {
-    while (m_i < m_text.size() && m_text[m_i] != '}') ++m_i;
-    if (m_i < m_text.size()) ++m_i;
+    const size_t open = m_i++;
+    while (m_i < m_text.size()) {
+      const char c = m_text[m_i];
+      if (c == '}') {
+        ++m_i;
+        return;
+      }
+      if (c == '[' && startsTagSection(m_i) && !closedAfter(m_i)) break;
+      ++m_i;
+    }
+    notOpen(open, "comment");
   }
 
-  // Nested variations, with the comments inside them, which may hold brackets.
+  // Nested variations, with the comments inside them, which may hold
+  // brackets; one left open ends at a tag section, as a comment does.
   void skipVariation() {
+    const size_t open = m_i;
     int depth = 0;
     while (m_i < m_text.size()) {
       const char c = m_text[m_i];
@@ -100,10 +120,47 @@ class Scanner {
         skipLine();
         continue;
       }
+      if (c == '[' && startsTagSection(m_i)) break;
       ++m_i;
       if (c == '(') ++depth;
       if (c == ')' && --depth == 0) return;
     }
+    notOpen(open, "variation");
+  }
+
+  bool startsTagSection(size_t at) const {
+    Tag tag;
+    return tagPairAt(at, tag) != 0;
+  }
+
+  // Whether a "}" comes before the next "{" after `at`. The answer holds for
+  // every place up to the "}" found, so the text is searched once.
+  bool closedAfter(size_t at) {
+    if (at < m_closeAt) return true;
+    const size_t brace = m_text.find_first_of("{}", at);
+    if (brace == std::string_view::npos || m_text[brace] == '{') return false;
+    m_closeAt = brace;
+    return true;
+  }
+
+  void notOpen(size_t open, const char *what) {
+    if (!m_inGame) return;
+    const std::string sentence = std::string("The ") + what + " opened at line " + std::to_string(lineOf(open)) +
+                                 " is not closed; the game's moves end there.";
+    addSentences(m_current.note, sentence);
+  }
+
+  // Lines are counted on from the last place asked about, either way.
+  size_t lineOf(size_t at) {
+    if (at >= m_lineAt) {
+      m_line += static_cast<size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_lineAt),
+                                               m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    } else {
+      m_line -= static_cast<size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(at),
+                                               m_text.begin() + static_cast<std::ptrdiff_t>(m_lineAt), '\n'));
+    }
+    m_lineAt = at;
+    return m_line;
   }
 
   // A tag pair is [Name "value"], alone at the start of a line or after
@@ -240,6 +297,9 @@ class Scanner {
   bool m_tagged = false;    // the current game has a tag section
   bool m_numbered = false;  // the current game's moves start with "1."
   size_t m_tagEnd = 0;      // just after the last tag pair
+  size_t m_closeAt = 0;     // a "}" found ahead inside a comment
+  size_t m_line = 1;        // the line of m_lineAt
+  size_t m_lineAt = 0;
   // The last move number outside a game: none, "1." or another.
   enum class Number { None, One, Other } m_number = Number::None;
 };
@@ -340,18 +400,19 @@ GameText readGameText(std::string_view text) {
 
 PgnLoad loadPgn(const PgnEntry &entry) {
   PgnLoad load;
+  load.message = entry.note;
   load.start = initialPosition();
   const std::string fen = entry.tag("FEN");
   std::string error;
   if (!fen.empty() && !parseFen(fen, load.start, error)) {
-    load.message = "The game's FEN tag cannot be read. " + error + ".";
+    addSentences(load.message, "The game's FEN tag cannot be read. " + error + ".");
     return load;
   }
 
   GameReplay replay;
   load.setUp = replay.begin(load.start);
   if (!load.setUp.accepted) {
-    load.message = load.setUp.message;
+    addSentences(load.message, load.setUp.message);
     return load;
   }
   load.accepted = true;
@@ -372,7 +433,7 @@ PgnLoad loadPgn(const PgnEntry &entry) {
           "Move " + std::to_string(at.fullmoveNumber) + " of " + sideName(at.side) + " (" + entry.moves[i] +
           ") could not be played: " + error + ". " +
           (i == 0 ? "No move of the game was read." : "The game was read up to the move before it.");
-      load.message += (load.message.empty() ? "" : " ") + text;
+      addSentences(load.message, text);
       break;
     }
     load.moves.push_back(made);

@@ -51,6 +51,10 @@ struct PgnEntry {
   std::vector<Tag> tags;           ///< every tag pair, in the text's order
   std::vector<std::string> moves;  ///< the main line's move texts, as written
   std::string result = "*";        ///< the termination token; "*" when there is none
+  /// What is wrong with the game's text that the reader mended, in
+  /// sentences ("The comment opened at line 3 is not closed; ..."); "" for
+  /// nothing. loadPgn() starts its message with it.
+  std::string note;
   /// The value of the first tag of that name, "" when there is none.
   std::string tag(std::string_view name) const;
   /// The number of moves as a game list shows it: a move of White and the
@@ -60,7 +64,8 @@ struct PgnEntry {
 
 /// Splits a text into its games. Reads tag pairs, "{}" and ";" comments,
 /// "%" escape lines, NAGs ("$1"), annotation glyphs, variations in
-/// parentheses (skipped, also nested), move numbers ("12." and "12..."),
+/// parentheses (skipped, also nested; a comment or variation left open ends
+/// at the next tag section, with a note), move numbers ("12." and "12..."),
 /// result tokens, a byte-order mark, CR and LF line ends, and games that
 /// follow each other without a blank line. For a text known to hold PGN: a
 /// game is a tag section, or moves, or a result token, and every token of

@@ -182,6 +182,36 @@ TEST_F(OpenTest, SeveralGamesOfferAChooser) {
   CheckShown();
 }
 
+// A comment left open in the first game does not swallow the second: both
+// are listed, the second opens whole, and the first says what was wrong.
+TEST_F(OpenTest, AnUnclosedCommentEndsAtTheNextGame) {
+  const QString path = Write("open.pgn",
+                             "[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 e5 {a comment never closed 2. Nf3 1-0\n\n"
+                             "[White \"Cid\"]\n[Black \"Dora\"]\n\n1. d4 {closed} d5 2. c4 e6 3. Nc3 *\n");
+  const auto choose = [&](int row) {
+    WhenShown<TGameChooser>([row](TGameChooser &chooser) {
+      QTableWidget *list = chooser.GameList();
+      ASSERT_EQ(list->rowCount(), 2);
+      EXPECT_EQ(list->item(1, 0)->text(), "Cid");
+      EXPECT_EQ(list->item(1, 4)->text(), "3");
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+      Click(Child<QAbstractButton>(chooser, "OKBtn"));
+    });
+  };
+  choose(1);
+  OpenByDialog(path);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
+  EXPECT_EQ(ShownFen(), "rnbqkbnr/ppp2ppp/4p3/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3");
+
+  choose(0);
+  DropFile(*window, path);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "open.pgn: The comment opened at line 4 is not closed; the game's moves end there.");
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+  CheckShown();
+}
+
 // What cannot be opened says why, and the game goes on as it was, the
 // engine's search and turn included.
 struct FaultRow {

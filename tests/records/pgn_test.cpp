@@ -241,6 +241,66 @@ const ScanRow ScanRows[] = {
 INSTANTIATE_TEST_SUITE_P(Games, PgnScanSplit, testing::ValuesIn(ScanRows),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A comment or variation left open ends at the next tag section: the game
+// after it is read whole, and the game it is in says where it was opened.
+struct UnclosedRow {
+  const char *name;
+  const char *text;
+  std::vector<std::string> firstMoves;
+  const char *note;
+  std::vector<std::string> secondMoves;
+};
+void PrintTo(const UnclosedRow &row, std::ostream *out) { *out << row.name; }
+
+class PgnUnclosed : public testing::TestWithParam<UnclosedRow> {};
+
+TEST_P(PgnUnclosed, EndsAtTheNextTagSection) {
+  const UnclosedRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  ASSERT_EQ(read.games.size(), 2u) << read.error;
+  EXPECT_EQ(read.games[0].moves, row.firstMoves);
+  EXPECT_EQ(read.games[0].note, row.note);
+  EXPECT_EQ(read.games[1].moves, row.secondMoves);
+  EXPECT_EQ(read.games[1].note, "");
+  const pgn::PgnLoad first = pgn::loadPgn(read.games[0]);
+  EXPECT_TRUE(first.complete);
+  EXPECT_EQ(first.message, row.note);
+  const pgn::PgnLoad second = pgn::loadPgn(read.games[1]);
+  EXPECT_TRUE(second.complete && second.message.empty()) << second.message;
+  EXPECT_EQ(second.san, row.secondMoves);
+}
+
+const UnclosedRow UnclosedRows[] = {
+    {"Comment",
+     "[Event \"A\"]\n\n1. e4 {never closed e5 2. Nf3\n\n[Event \"B\"]\n[White \"Ann\"]\n\n1. d4 {fine} d5 2. c4 *\n",
+     {"e4"},
+     "The comment opened at line 3 is not closed; the game's moves end there.",
+     {"d4", "d5", "c4"}},
+    {"CommentWithCrLfAndNoBraceAfter",
+     "[Event \"A\"]\r\n\r\n1. e4 e5\r\n2. Nf3 {never\r\nclosed\r\n[Event \"B\"]\r\n\r\n1. d4 d5 *\r\n",
+     {"e4", "e5", "Nf3"},
+     "The comment opened at line 4 is not closed; the game's moves end there.",
+     {"d4", "d5"}},
+    {"Variation",
+     "[Event \"A\"]\n\n1. e4 (1. d4 d5 e5 2. Nf3\n[Event \"B\"]\n\n1. c4 e5 *",
+     {"e4"},
+     "The variation opened at line 3 is not closed; the game's moves end there.",
+     {"c4", "e5"}},
+    {"CommentInsideAVariation",
+     "[Event \"A\"]\n\n1. e4 e5\n2. Nf3 (2. d4 {oops d5) Nc6\n\n[Event \"B\"]\n1. c4 {} e5 *",
+     {"e4", "e5", "Nf3"},
+     "The comment opened at line 4 is not closed; the game's moves end there. The variation opened at line 4 is not "
+     "closed; the game's moves end there.",
+     {"c4", "e5"}},
+    {"GameWithoutTags",
+     "1. e4 e5 {oops\n[Event \"B\"]\n1. d4 *",
+     {"e4", "e5"},
+     "The comment opened at line 1 is not closed; the game's moves end there.",
+     {"d4"}},
+};
+INSTANTIATE_TEST_SUITE_P(Games, PgnUnclosed, testing::ValuesIn(UnclosedRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 TEST(PgnScan, TextWithoutAGameHoldsNone) {
   for (const char *text : {"", "   \r\n", "Just some words about chess.", "{only a comment}", "(1. e4)"})
     EXPECT_TRUE(pgn::scanPgn(text).empty()) << text;
