@@ -430,7 +430,7 @@ PgnLoad loadPgn(const PgnEntry &entry) {
     if (!played) {
       const Position &at = replay.position();
       const std::string text =
-          "Move " + std::to_string(at.fullmoveNumber) + " of " + sideName(at.side) + " (" + entry.moves[i] +
+          "Move " + std::to_string(at.fullmoveNumber) + " of " + sideName(at.side) + " (" + excerpt(entry.moves[i]) +
           ") could not be played: " + error + ". " +
           (i == 0 ? "No move of the game was read." : "The game was read up to the move before it.");
       addSentences(load.message, text);

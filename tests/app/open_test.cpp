@@ -259,6 +259,20 @@ TEST_F(OpenTest, AMoveThatDoesNotResolveEndsTheGameThere) {
   CheckShown();
 }
 
+// A move token of a megabyte is quoted short, and the window goes on taking
+// moves.
+TEST_F(OpenTest, AHugeMoveIsQuotedShort) {
+  OpenByDialog(Write("huge.pgn", "[Event \"x\"]\n\n1. " + QByteArray(1 << 20, 'N') + " e5 *\n"));
+  ASSERT_EQ(messages.seen.size(), 1u);
+  const QString said = messages.seen[0].text;
+  EXPECT_LE(said.size(), 200) << said.size();
+  EXPECT_TRUE(said.contains("(" + QString(40, 'N') + QChar(0x2026) + ")")) << said.left(300).toStdString();
+  Drag({"e2e4"});
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
+  EXPECT_EQ(ShownFen().toStdString(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  CheckShown();
+}
+
 // A FEN whose lost right no move could have taken away (every square king
 // and rook could have come from is taken) opens exactly, with no message.
 TEST_F(OpenTest, AFenOpensExactlyAsWritten) {

@@ -408,6 +408,62 @@ const PastedRow PastedRows[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, PastedText, testing::ValuesIn(PastedRows),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A message quotes at most 40 characters of a token or field, however long
+// it is in the file, and marks the cut with "…"; a UTF-8 letter is not split.
+struct HugeRow {
+  const char *name;
+  std::string text;
+  const char *message;  // "" where only the length is checked
+};
+void PrintTo(const HugeRow &row, std::ostream *out) { *out << row.name; }
+
+class HugeToken : public testing::TestWithParam<HugeRow> {};
+
+TEST_P(HugeToken, IsQuotedShort) {
+  const HugeRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  const std::string message = read.kind == pgn::GameText::Kind::Pgn    ? pgn::loadPgn(read.games.at(0)).message
+                              : read.kind == pgn::GameText::Kind::None ? read.error
+                                                                       : "";
+  EXPECT_NE(message.find("…"), std::string::npos) << message;
+  EXPECT_LE(message.size(), 200u) << message;
+  if (*row.message) {
+    EXPECT_EQ(message, row.message);
+  }
+}
+
+const std::string Mega(1 << 20, 'N');
+const std::string Accents = [] {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "é";
+  return text;
+}();
+
+const HugeRow HugeRows[] = {
+    {"Move", "[Event \"x\"]\n\n1. " + Mega + " e5 *",
+     "Move 1 of White (NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN…) could not be played: it is not a move. No move of "
+     "the "
+     "game was read."},
+    {"MoveOfLetters", "[Event \"x\"]\n\n1. e4 " + Accents + " *",
+     "Move 1 of Black (éééééééééééééééééééé"
+     "éééééééééééééééééééé…) "
+     "could not be played: it is not a move. The game was read up to the move before it."},
+    {"FenTagValue", "[Event \"x\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1 " + Mega + "\"]\n\n1. Kd2 *", ""},
+    {"FenSideToMove", "4k3/8/8/8/8/8/8/4K3 " + Mega + " - - 0 1\n", ""},
+    {"FenEnPassant", "4k3/8/8/8/8/8/8/4K3 w - " + Mega + " 0 1\n", ""},
+    {"FenCounter", "4k3/8/8/8/8/8/8/4K3 w - - " + std::string(1 << 20, '7') + " 1\n", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Messages, HugeToken, testing::ValuesIn(HugeRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Excerpt, CutsAfterFortyCharacters) {
+  EXPECT_EQ(pgn::excerpt(""), "");
+  EXPECT_EQ(pgn::excerpt(std::string(40, 'a')), std::string(40, 'a'));
+  EXPECT_EQ(pgn::excerpt(std::string(41, 'a')), std::string(40, 'a') + "…");
+  // Forty letters of two bytes each, the forty-first not begun.
+  EXPECT_EQ(pgn::excerpt(Accents), Accents.substr(0, 80) + "…");
+}
+
 TEST(PgnExport, RosterSetUpNumbersAndLines) {
   pgn::PgnGame game;
   game.tags = {{"White", "Quillon"},
