@@ -89,14 +89,15 @@ QByteArray GamePgn(const GameToSave &game) {
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
 
-bool ReadTextGame(const QString &path, pgn::GameText &text) {
+bool ReadTextGame(const QString &path, pgn::GameText &text, const pgn::Progress &progress) {
   // Only a plain file is read here (a pipe or a device could block or never
   // end); whatever else the path names, the old reader says what is wrong.
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.read(MaxGameTextBytes + 1);
-  if (bytes.size() > MaxGameTextBytes || bytes.contains('\0')) return false;
-  text = pgn::readGameText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  // Shared with the games read from it, so that a large file is held once.
+  const auto bytes = std::make_shared<const QByteArray>(file.read(MaxGameTextBytes + 1));
+  if (bytes->size() > MaxGameTextBytes || bytes->contains('\0')) return false;
+  text = pgn::readGameText(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), progress, bytes);
   return text.kind != pgn::GameText::Kind::None || QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) != 0;
 }
 
@@ -113,7 +114,8 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
     game.message = QString::fromStdString(text.error);
     return game;
   }
-  const pgn::PgnLoad load = pgn::loadPgn(text.games[index]);
+  // Only the game chosen is read whole.
+  const pgn::PgnLoad load = pgn::loadPgn(text.game(index));
   game.accepted = load.accepted;
   game.message = QString::fromStdString(load.message);
   if (!load.accepted) return game;
@@ -129,6 +131,18 @@ GameSummary SummaryOf(const pgn::PgnEntry &entry) {
     return value.isEmpty() ? QStringLiteral("?") : value;
   };
   return {tag("White"), tag("Black"), QString::fromStdString(entry.result), tag("Date"), entry.moveCount()};
+}
+
+GameSummary SummaryOf(const pgn::GameText &text, size_t index) {
+  if (index >= text.games.size()) return {};
+  const pgn::PgnIndexEntry &entry = text.games[index];
+  const auto tag = [&](pgn::TextSpan span) {
+    const QString value = QString::fromStdString(text.value(span)).trimmed();
+    return value.isEmpty() ? QStringLiteral("?") : value;
+  };
+  return {tag(entry.white), tag(entry.black),
+          QString::fromLatin1(entry.result.data(), static_cast<qsizetype>(entry.result.size())), tag(entry.date),
+          entry.moveCount()};
 }
 
 QString SummaryText(const GameSummary &summary) {

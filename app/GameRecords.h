@@ -52,9 +52,10 @@ QByteArray GamePgn(const GameToSave &game);
 // `text`; false sends the file to the old binary reader instead: it cannot be
 // read (that reader says why in its own words), it is binary, or it has a
 // ".chs" name and holds no game as text. A text larger than any game file
-// (MaxGameTextBytes) is refused with a message.
+// (MaxGameTextBytes) is refused with a message. `progress` hears how far the
+// reading of the games has come.
 inline constexpr qint64 MaxGameTextBytes = qint64{64} << 20;
-bool ReadTextGame(const QString &path, pgn::GameText &text);
+bool ReadTextGame(const QString &path, pgn::GameText &text, const pgn::Progress &progress = {});
 
 // What the window plays after a FEN or a PGN game was read.
 struct LoadedGame {
@@ -81,6 +82,8 @@ struct GameSummary {
   size_t moves = 0;
 };
 GameSummary SummaryOf(const pgn::PgnEntry &entry);
+// The same from a text's index, without reading the game's moves.
+GameSummary SummaryOf(const pgn::GameText &text, size_t index);
 // "White - Black, result, date, N moves", with "unfinished" for "*".
 QString SummaryText(const GameSummary &summary);
 

@@ -731,7 +731,8 @@ void TKavrin::CopyPosition1Click() {
 
 bool TKavrin::LoadGameFile(const QString &path) {
   pgn::GameText text;
-  if (!records::ReadTextGame(path, text)) return LoadOldGameFile(path);
+  TReadingProgress progress(this);
+  if (!records::ReadTextGame(path, text, std::ref(progress))) return LoadOldGameFile(path);
   SetShortStringText(Config.LastGameFolder, QString::fromUtf8(GameFolderOf(QFile::encodeName(path).toStdString())));
   return OpenGameText(text, QFileInfo(path).fileName());
 }
@@ -760,7 +761,7 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
   }
   size_t index = 0;
   if (text.kind == pgn::GameText::Kind::Pgn && text.games.size() > 1) {
-    const int chosen = ChooseGame(this, text.games);
+    const int chosen = ChooseGame(this, text);
     if (chosen < 0) return false;
     index = static_cast<size_t>(chosen);
   }

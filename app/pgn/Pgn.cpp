@@ -39,6 +39,25 @@ void addSentences(std::string &text, const std::string &more) {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isDelimiter(char c) { return isBlank(c) || std::string_view("{}()[];$").find(c) != std::string_view::npos; }
 
+// The value of a tag as written, its escapes undone.
+std::string unescaped(std::string_view raw) {
+  std::string value;
+  value.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) ++i;
+    value += raw[i];
+  }
+  if (!value.empty() && value.back() == '\r') value.pop_back();
+  return value;
+}
+
+// A result token as a literal that lives as long as the program.
+std::string_view canonicalResult(std::string_view token) {
+  for (std::string_view result : {"1-0", "0-1", "1/2-1/2"})
+    if (token == result) return result;
+  return "*";
+}
+
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-'; }
 
@@ -48,14 +67,38 @@ bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c =
 enum class Trust { Pgn, Unknown };
 
 // Splits a text into games, one pass, never looking back.
+//
+// It reads in one of two forms: whole games (every tag, the moves' texts), or
+// an index of them (where each game lies, the tags a list of games shows and
+// the number of moves), which keeps a large file's games small.
 class Scanner {
  public:
-  Scanner(std::string_view text, Trust trust) : m_text(text), m_strict(trust == Trust::Unknown) {
+  enum class Form { Games, Index };
+
+  Scanner(std::string_view text, Trust trust, Form form)
+      : m_text(text), m_strict(trust == Trust::Unknown), m_index(form == Form::Index) {
     if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_i = 3;
   }
 
-  std::vector<PgnEntry> scan() {
+  std::vector<PgnEntry> games() {
+    scan({});
+    return std::move(m_entries);
+  }
+
+  std::vector<PgnIndexEntry> index(const Progress &progress) {
+    scan(progress);
+    return std::move(m_indexed);
+  }
+
+ private:
+  void scan(const Progress &progress) {
+    constexpr size_t ReportEvery = size_t{1} << 20;
+    size_t nextReport = ReportEvery;
     while (m_i < m_text.size()) {
+      if (progress && m_i >= nextReport) {
+        progress(m_i, m_text.size());
+        nextReport = m_i + ReportEvery;
+      }
       const char c = m_text[m_i];
       if (isBlank(c)) {
         ++m_i;
@@ -78,11 +121,10 @@ class Scanner {
         readToken();
       }
     }
-    if (m_inGame) finishGame();
-    return std::move(m_entries);
+    if (m_inGame) finishGame(m_text.size());
+    if (progress) progress(m_text.size(), m_text.size());
   }
 
- private:
   void skipLine() {
     while (m_i < m_text.size() && m_text[m_i] != '\n') ++m_i;
   }
@@ -128,10 +170,7 @@ class Scanner {
     notOpen(open, "variation");
   }
 
-  bool startsTagSection(size_t at) const {
-    Tag tag;
-    return tagPairAt(at, tag) != 0;
-  }
+  bool startsTagSection(size_t at) const { return tagPairAt(at).end != 0; }
 
   // Whether a "}" comes before the next "{" after `at`. The answer holds for
   // every place up to the "}" found, so the text is searched once.
@@ -147,7 +186,7 @@ class Scanner {
     if (!m_inGame) return;
     const std::string sentence = std::string("The ") + what + " opened at line " + std::to_string(lineOf(open)) +
                                  " is not closed; the game's moves end there.";
-    addSentences(m_current.note, sentence);
+    addSentences(m_index ? m_game.note : m_current.note, sentence);
   }
 
   // Lines are counted on from the last place asked about, either way.
@@ -168,49 +207,65 @@ class Scanner {
   // brackets ("[1]", "[draft]", JSON, junk) is no tag: it is skipped, and in a
   // game without tags it is prose.
   void readBracket() {
-    Tag tag;
-    const size_t end = tagPairAt(m_i, tag);
-    if (end == 0) {
+    const TagPair pair = tagPairAt(m_i);
+    if (pair.end == 0) {
       while (m_i < m_text.size() && m_text[m_i] != ']' && m_text[m_i] != '\n') ++m_i;
       if (m_i < m_text.size() && m_text[m_i] == ']') ++m_i;
       proseWord();
       return;
     }
-    if (m_inMoves) finishGame();
-    m_i = m_tagEnd = end;
-    m_current.tags.push_back(std::move(tag));
-    m_inGame = m_tagged = true;
+    if (m_inMoves) finishGame(m_i);
+    beginGame(m_i);
+    m_i = m_tagEnd = pair.end;
+    const std::string_view name = m_text.substr(pair.name.at, pair.name.size);
+    if (!m_index) {
+      m_current.tags.push_back({std::string(name), unescaped(m_text.substr(pair.value.at, pair.value.size))});
+    } else {
+      // The first tag of a name counts, as PgnEntry::tag() has it.
+      const int kept = name == "White" ? 0 : name == "Black" ? 1 : name == "Date" ? 2 : -1;
+      TextSpan *const spans[3] = {&m_game.white, &m_game.black, &m_game.date};
+      if (kept >= 0 && !m_seen[kept]) {
+        *spans[kept] = pair.value;
+        m_seen[kept] = true;
+      }
+    }
+    m_tagged = true;
   }
 
-  // The end of the tag pair whose "[" is at `at`, with the pair in `tag`; 0
-  // when there is none there.
-  size_t tagPairAt(size_t at, Tag &tag) const {
+  struct TagPair {
+    size_t end = 0;  // just after the "]"; 0: no tag pair
+    TextSpan name, value;
+  };
+
+  // The tag pair whose "[" is at `at`, its value as written (escapes kept).
+  TagPair tagPairAt(size_t at) const {
     size_t before = at;
     while (before > 0 && (m_text[before - 1] == ' ' || m_text[before - 1] == '\t' || m_text[before - 1] == '\r'))
       --before;
-    if (before > 0 && m_text[before - 1] != '\n' && before != m_tagEnd) return 0;
+    if (before > 0 && m_text[before - 1] != '\n' && before != m_tagEnd) return {};
     const auto blanks = [&](size_t j) {
       while (j < m_text.size() && (m_text[j] == ' ' || m_text[j] == '\t')) ++j;
       return j;
     };
+    TagPair pair;
     size_t j = blanks(at + 1);
-    const size_t nameStart = j;
-    if (j >= m_text.size() || !isNameStart(m_text[j])) return 0;
+    pair.name.at = j;
+    if (j >= m_text.size() || !isNameStart(m_text[j])) return {};
     while (j < m_text.size() && isNameChar(m_text[j])) ++j;
-    const size_t nameEnd = j;
+    pair.name.size = j - pair.name.at;
     j = blanks(j);
-    if (j >= m_text.size() || m_text[j] != '"') return 0;
-    std::string value;
-    for (++j; j < m_text.size() && m_text[j] != '"'; ++j) {
-      if (m_text[j] == '\n') return 0;
+    if (j >= m_text.size() || m_text[j] != '"') return {};
+    pair.value.at = ++j;
+    for (; j < m_text.size() && m_text[j] != '"'; ++j) {
+      if (m_text[j] == '\n') return {};
       if (m_text[j] == '\\' && j + 1 < m_text.size() && (m_text[j + 1] == '"' || m_text[j + 1] == '\\')) ++j;
-      value += m_text[j];
     }
+    if (j >= m_text.size()) return {};
+    pair.value.size = j - pair.value.at;
     j = blanks(j + 1);
-    if (j >= m_text.size() || m_text[j] != ']') return 0;
-    tag.name = std::string(m_text.substr(nameStart, nameEnd - nameStart));
-    tag.value = std::move(value);
-    return j + 1;
+    if (j >= m_text.size() || m_text[j] != ']') return {};
+    pair.end = j + 1;
+    return pair;
   }
 
   void readToken() {
@@ -221,9 +276,12 @@ class Scanner {
     if (isResult(token)) {
       // A result alone, as in "the final score was 1-0", is no game.
       if (m_strict && !m_inGame) return;
-      m_current.result = std::string(token);
-      m_inGame = true;
-      finishGame();
+      beginGame(start);
+      if (m_index)
+        m_game.result = canonicalResult(token);
+      else
+        m_current.result = std::string(token);
+      finishGame(m_i);
       return;
     }
     // A move number, perhaps with its move attached: "12.", "12...", "1.e4".
@@ -231,6 +289,7 @@ class Scanner {
     while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
     if (digits > 0 && (digits == token.size() || token[digits] == '.')) {
       m_number = digits == 1 && token[0] == '1' ? Number::One : Number::Other;
+      m_numberAt = start;
       token.remove_prefix(digits);
       while (!token.empty() && token.front() == '.') token.remove_prefix(1);
     }
@@ -252,12 +311,14 @@ class Scanner {
       }
       if (m_strict && (m_number == Number::Other || (m_number == Number::None && !beginsLine(start)))) return;
       m_numbered = m_number == Number::One;
+      beginGame(m_numbered ? m_numberAt : start);
     } else if (!move) {
       proseWord();
       if (!m_inGame) return;
     }
-    m_current.moves.emplace_back(token);
-    m_inMoves = m_inGame = true;
+    if (!m_index) m_current.moves.emplace_back(token);
+    ++m_moves;
+    m_inMoves = true;
   }
 
   bool beginsLine(size_t at) const {
@@ -272,26 +333,52 @@ class Scanner {
     if (!m_inGame) {
       m_number = Number::None;
     } else if (m_strict && !m_tagged) {
-      m_current = PgnEntry();
-      m_inGame = m_inMoves = m_numbered = false;
-      m_number = Number::None;
+      dropGame();
     }
   }
 
-  void finishGame() {
+  void beginGame(size_t at) {
+    if (!m_inGame) m_gameAt = at;
+    m_inGame = true;
+  }
+
+  // The game ends just before `end`.
+  void finishGame(size_t end) {
     // A lone move on a line with a result after it ("f7! *") is no more a
     // game than the result alone is.
-    if (!m_strict || m_tagged || m_numbered || m_current.moves.size() > 1) m_entries.push_back(std::move(m_current));
+    if (!m_strict || m_tagged || m_numbered || m_moves > 1) {
+      if (m_index) {
+        m_game.text = {m_gameAt, end - m_gameAt};
+        m_game.plies = m_moves;
+        m_indexed.push_back(std::move(m_game));
+      } else {
+        m_entries.push_back(std::move(m_current));
+      }
+    }
+    dropGame();
+  }
+
+  void dropGame() {
     m_current = PgnEntry();
+    m_game = PgnIndexEntry();
+    m_seen[0] = m_seen[1] = m_seen[2] = false;
+    m_moves = 0;
     m_inGame = m_inMoves = m_tagged = m_numbered = false;
     m_number = Number::None;
   }
 
   std::string_view m_text;
   bool m_strict;
+  bool m_index;
   size_t m_i = 0;
-  std::vector<PgnEntry> m_entries;
+  std::vector<PgnEntry> m_entries;  // Form::Games
   PgnEntry m_current;
+  std::vector<PgnIndexEntry> m_indexed;  // Form::Index
+  PgnIndexEntry m_game;
+  bool m_seen[3] = {};      // White, Black, Date kept for m_game
+  size_t m_gameAt = 0;      // where the current game's text begins
+  size_t m_moves = 0;       // the current game's moves
+  size_t m_numberAt = 0;    // where the last move number begins
   bool m_inGame = false;    // the current game has a tag, a move or its result
   bool m_inMoves = false;   // the current game's moves have begun
   bool m_tagged = false;    // the current game has a tag section
@@ -369,9 +456,29 @@ std::string resultOfStatus(uint8_t status, uint8_t sideToMove) {
 
 std::string PgnEntry::tag(std::string_view name) const { return tagValueOf(tags, name); }
 
-std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text, Trust::Pgn).scan(); }
+std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text, Trust::Pgn, Scanner::Form::Games).games(); }
 
-GameText readGameText(std::string_view text) {
+std::vector<PgnIndexEntry> indexPgn(std::string_view text, const Progress &progress) {
+  return Scanner(text, Trust::Unknown, Scanner::Form::Index).index(progress);
+}
+
+std::string GameText::value(TextSpan span) const {
+  if (span.at > text.size()) return {};
+  return unescaped(text.substr(span.at, span.size));
+}
+
+PgnEntry GameText::game(size_t index) const {
+  if (index >= games.size() || games[index].text.at > text.size()) return {};
+  const PgnIndexEntry &indexed = games[index];
+  std::vector<PgnEntry> read =
+      Scanner(text.substr(indexed.text.at, indexed.text.size), Trust::Unknown, Scanner::Form::Games).games();
+  PgnEntry entry = read.empty() ? PgnEntry() : std::move(read.front());
+  // The index counted the lines from the start of the whole text.
+  entry.note = indexed.note;
+  return entry;
+}
+
+GameText readGameText(std::string_view text, const Progress &progress, std::shared_ptr<const void> owner) {
   GameText result;
   if (text.find('\0') != std::string_view::npos) {
     result.error = "The file is not a text: it holds neither a FEN position nor a PGN game.";
@@ -389,11 +496,21 @@ GameText readGameText(std::string_view text) {
     }
     return result;
   }
-  result.games = Scanner(text, Trust::Unknown).scan();
+  result.games = indexPgn(text, progress);
   if (result.games.empty()) {
     result.error = "The text holds neither a FEN position nor a PGN game.";
   } else {
     result.kind = GameText::Kind::Pgn;
+    // The games are read from the text when chosen: it is kept, by its
+    // owner's buffer when there is one, else as a copy.
+    if (owner) {
+      result.text = text;
+      result.owner = std::move(owner);
+    } else {
+      auto copy = std::make_shared<const std::string>(text);
+      result.text = *copy;
+      result.owner = std::move(copy);
+    }
   }
   return result;
 }

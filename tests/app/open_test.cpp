@@ -5,9 +5,11 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QTableView>
 #include <string>
 #include <vector>
 
@@ -153,18 +155,19 @@ TEST_F(OpenTest, SeveralGamesOfferAChooser) {
                              "[White \"Eve\"]\n[Black \"Fay\"]\n[Result \"*\"]\n\n1. c4 *\n");
   Drag({"d2d4"});
   WhenShown<TGameChooser>([](TGameChooser &chooser) {
-    QTableWidget *list = chooser.GameList();
-    ASSERT_EQ(list->rowCount(), 3);
+    QTableView *list = chooser.GameList();
+    const QAbstractItemModel *games = list->model();
+    ASSERT_EQ(games->rowCount(), 3);
     QStringList headers, second;
-    for (int column = 0; column < list->columnCount(); ++column) {
-      headers << list->horizontalHeaderItem(column)->text();
-      second << list->item(1, column)->text();
+    for (int column = 0; column < games->columnCount(); ++column) {
+      headers << games->headerData(column, Qt::Horizontal).toString();
+      second << games->index(1, column).data().toString();
     }
     EXPECT_EQ(headers.join('|'), "White|Black|Result|Date|Moves");
     EXPECT_EQ(second.join('|'), "Cid|Dora|1/2-1/2|2024.05.02|3");
-    EXPECT_EQ(list->item(0, 4)->text(), "2");
+    EXPECT_EQ(games->index(0, 4).data().toString(), "2");
     EXPECT_EQ(chooser.ChosenGame(), 0);
-    const QRect cell = list->visualItemRect(list->item(1, 0));
+    const QRect cell = list->visualRect(games->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(chooser.ChosenGame(), 1);
     Click(Child<QAbstractButton>(chooser, "OKBtn"));
@@ -190,11 +193,18 @@ TEST_F(OpenTest, AnUnclosedCommentEndsAtTheNextGame) {
                              "[White \"Cid\"]\n[Black \"Dora\"]\n\n1. d4 {closed} d5 2. c4 e6 3. Nc3 *\n");
   const auto choose = [&](int row) {
     WhenShown<TGameChooser>([row](TGameChooser &chooser) {
-      QTableWidget *list = chooser.GameList();
-      ASSERT_EQ(list->rowCount(), 2);
-      EXPECT_EQ(list->item(1, 0)->text(), "Cid");
-      EXPECT_EQ(list->item(1, 4)->text(), "3");
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+      QTableView *list = chooser.GameList();
+      const QAbstractItemModel *games = list->model();
+      ASSERT_EQ(games->rowCount(), 2);
+      EXPECT_EQ(games->index(1, 0).data().toString(), "Cid");
+      EXPECT_EQ(games->index(1, 4).data().toString(), "3");
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(games->index(row, 0)).center());
+      // The chooser shows the note of the game chosen.
+      const QLabel *note = Child<QLabel>(chooser, "NoteLabel");
+      EXPECT_EQ(note->isVisible(), row == 0);
+      if (row == 0) {
+        EXPECT_TRUE(note->text().contains("line 4 is not closed")) << note->text().toStdString();
+      }
       Click(Child<QAbstractButton>(chooser, "OKBtn"));
     });
   };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -195,6 +196,58 @@ TEST(PgnScan, SeveralGamesWithTheirTagsAndMoveCounts) {
   EXPECT_EQ(second.san, (std::vector<std::string>{"d4", "d5"}));
 }
 
+// The index of a text keeps what a list of games shows, and each game read
+// from it whole is the game a whole reading gives.
+TEST(PgnIndex, AgreesWithTheWholeGames) {
+  const std::string text =
+      "\xEF\xBB\xBF[Event \"One\"]\r\n[White \"Smith, \\\"J\\\"\"]\r\n[Black \"Jones\"]\r\n[White \"second\"]\r\n"
+      "[Date \"2024.01.02\"]\r\n\r\n1. e4 {a [Event \"x\"] note} e5 (1... c5 2. Nf3) 2. Nf3 $1 Nc6 1-0\r\n"
+      "[Event \"Two\"] [Black \"Ann\"]\n1. d4 d5 1/2\n\n"
+      "1. c4 e5 2. Nc3 *\n"
+      "[Event \"Four\"]\n\n1. g3 {never closed\n[Event \"Five\"]\n[White \"Bo\"]\n\n1. b3\n";
+  const pgn::GameText read = pgn::readGameText(text);
+  const std::vector<pgn::PgnEntry> whole = pgn::scanPgn(text);
+  ASSERT_EQ(read.games.size(), 5u);
+  ASSERT_EQ(whole.size(), 5u);
+  for (size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE("game " + std::to_string(i));
+    const pgn::PgnIndexEntry &entry = read.games[i];
+    EXPECT_EQ(read.value(entry.white), whole[i].tag("White"));
+    EXPECT_EQ(read.value(entry.black), whole[i].tag("Black"));
+    EXPECT_EQ(read.value(entry.date), whole[i].tag("Date"));
+    EXPECT_EQ(entry.result, whole[i].result);
+    EXPECT_EQ(entry.plies, whole[i].moves.size());
+    EXPECT_EQ(entry.note, whole[i].note);
+    const pgn::PgnEntry game = read.game(i);
+    EXPECT_EQ(game.moves, whole[i].moves);
+    EXPECT_EQ(game.result, whole[i].result);
+    ASSERT_EQ(game.tags.size(), whole[i].tags.size());
+    for (size_t t = 0; t < game.tags.size(); ++t) {
+      EXPECT_EQ(game.tags[t].name, whole[i].tags[t].name);
+      EXPECT_EQ(game.tags[t].value, whole[i].tags[t].value);
+    }
+  }
+  EXPECT_EQ(read.value(read.games[0].white), "Smith, \"J\"");
+  EXPECT_EQ(read.games[0].moveCount(), 2u);
+  EXPECT_EQ(read.games[3].note, "The comment opened at line 14 is not closed; the game's moves end there.");
+  EXPECT_EQ(read.game(5).moves.size(), 0u);
+}
+
+// The index tells how far it has come, in order, up to the whole text.
+TEST(PgnIndex, ReportsItsProgress) {
+  std::string text;
+  while (text.size() < (3u << 20)) text += "[Event \"x\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n";
+  std::vector<size_t> done;
+  const std::vector<pgn::PgnIndexEntry> games = pgn::indexPgn(text, [&](size_t at, size_t total) {
+    EXPECT_EQ(total, text.size());
+    done.push_back(at);
+  });
+  EXPECT_EQ(games.size(), text.size() / 46);
+  ASSERT_GE(done.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), text.size());
+}
+
 // Where one game ends and the next begins, and what a reader skips: games
 // without a result token, comments and variations inside each other, result
 // tokens and tag-like lines inside them, and texts that stop mid-comment.
@@ -258,14 +311,14 @@ TEST_P(PgnUnclosed, EndsAtTheNextTagSection) {
   const UnclosedRow &row = GetParam();
   const pgn::GameText read = pgn::readGameText(row.text);
   ASSERT_EQ(read.games.size(), 2u) << read.error;
-  EXPECT_EQ(read.games[0].moves, row.firstMoves);
+  EXPECT_EQ(read.game(0).moves, row.firstMoves);
   EXPECT_EQ(read.games[0].note, row.note);
-  EXPECT_EQ(read.games[1].moves, row.secondMoves);
+  EXPECT_EQ(read.game(1).moves, row.secondMoves);
   EXPECT_EQ(read.games[1].note, "");
-  const pgn::PgnLoad first = pgn::loadPgn(read.games[0]);
+  const pgn::PgnLoad first = pgn::loadPgn(read.game(0));
   EXPECT_TRUE(first.complete);
   EXPECT_EQ(first.message, row.note);
-  const pgn::PgnLoad second = pgn::loadPgn(read.games[1]);
+  const pgn::PgnLoad second = pgn::loadPgn(read.game(1));
   EXPECT_TRUE(second.complete && second.message.empty()) << second.message;
   EXPECT_EQ(second.san, row.secondMoves);
 }
@@ -376,7 +429,7 @@ TEST_P(PastedText, IsAGameOnlyWhenItLooksLikeOne) {
   }
   ASSERT_EQ(read.kind, pgn::GameText::Kind::Pgn) << read.error;
   ASSERT_EQ(read.games.size(), row.games.size());
-  for (size_t i = 0; i < read.games.size(); ++i) EXPECT_EQ(read.games[i].moves, row.games[i]) << "game " << i;
+  for (size_t i = 0; i < read.games.size(); ++i) EXPECT_EQ(read.game(i).moves, row.games[i]) << "game " << i;
 }
 
 const PastedRow PastedRows[] = {
@@ -422,7 +475,7 @@ class HugeToken : public testing::TestWithParam<HugeRow> {};
 TEST_P(HugeToken, IsQuotedShort) {
   const HugeRow &row = GetParam();
   const pgn::GameText read = pgn::readGameText(row.text);
-  const std::string message = read.kind == pgn::GameText::Kind::Pgn    ? pgn::loadPgn(read.games.at(0)).message
+  const std::string message = read.kind == pgn::GameText::Kind::Pgn    ? pgn::loadPgn(read.game(0)).message
                               : read.kind == pgn::GameText::Kind::None ? read.error
                                                                        : "";
   EXPECT_NE(message.find("…"), std::string::npos) << message;
