@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -247,6 +248,54 @@ TEST(PgnIndex, ReportsItsProgress) {
   EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
   EXPECT_EQ(done.back(), text.size());
 }
+
+// Files in the styles of the wild (the fuzzer's first inputs too): every game
+// is found, listed with its tags, and read whole to its last move.
+struct CorpusRow {
+  const char *file;
+  std::vector<size_t> plies;  // of each game
+  const char *firstWhite;
+};
+void PrintTo(const CorpusRow &row, std::ostream *out) { *out << row.file; }
+
+class RealWorldFile : public testing::TestWithParam<CorpusRow> {};
+
+TEST_P(RealWorldFile, EveryGameReadsWhole) {
+  const CorpusRow &row = GetParam();
+  std::ifstream in(std::string(KAVRIN_RECORDS_CORPUS) + "/" + row.file, std::ios::binary);
+  ASSERT_TRUE(in) << row.file;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const pgn::GameText read = pgn::readGameText(bytes.str());
+  ASSERT_EQ(read.kind, pgn::GameText::Kind::Pgn) << read.error;
+  ASSERT_EQ(read.games.size(), row.plies.size());
+  EXPECT_EQ(read.value(read.games[0].white), row.firstWhite);
+  for (size_t i = 0; i < read.games.size(); ++i) {
+    SCOPED_TRACE("game " + std::to_string(i));
+    EXPECT_EQ(read.games[i].plies, row.plies[i]);
+    EXPECT_EQ(read.games[i].note, "");
+    const pgn::PgnLoad load = pgn::loadPgn(read.game(i));
+    EXPECT_TRUE(load.accepted && load.complete) << load.message;
+    EXPECT_EQ(load.moves.size(), row.plies[i]);
+  }
+}
+
+const CorpusRow CorpusRows[] = {
+    {"twic.pgn", {40, 37, 32}, "Lindqvist,E"},
+    {"chessbase.pgn", {40}, "Horvat, Goran"},
+    {"lichess.pgn", {26, 20}, "sven_tampere"},
+    {"setup.pgn", {20, 7}, "Endgame"},
+    {"variations.pgn", {22}, "A"},
+    {"crlf-bom.pgn", {37}, "Moreau,L"},
+    {"latin1.pgn", {32}, "M\xFCller, J\xF6rg"},
+    {"forum-paste.txt", {20}, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Corpus, RealWorldFile, testing::ValuesIn(CorpusRows), [](const auto &row) {
+  std::string name = row.param.file;
+  for (char &c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 // Where one game ends and the next begins, and what a reader skips: games
 // without a result token, comments and variations inside each other, result
