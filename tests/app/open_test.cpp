@@ -185,6 +185,33 @@ TEST_F(OpenTest, SeveralGamesOfferAChooser) {
   CheckShown();
 }
 
+// A file of thousands of games lists every one from its index; the one
+// chosen far down the list is read and opened whole.
+TEST_F(OpenTest, ThousandsOfGamesAreListedAndOneOpens) {
+  QByteArray text;
+  const char *const lines[3] = {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6", "1. d4 d5 2. c4 e6", "1. c4 e5 2. Nc3 Nf6 3. g3"};
+  for (int game = 1; game <= 6000; ++game)
+    text += QStringLiteral("[White \"Player %1\"]\n[Black \"Club\"]\n[Date \"2020.01.%2\"]\n\n%3 *\n\n")
+                .arg(game)
+                .arg(1 + game % 28, 2, 10, QLatin1Char('0'))
+                .arg(QString::fromLatin1(lines[game % 3]))
+                .toUtf8();
+  WhenShown<TGameChooser>([](TGameChooser &chooser) {
+    const QAbstractItemModel *games = chooser.GameList()->model();
+    ASSERT_EQ(games->rowCount(), 6000);
+    QStringList row;
+    for (int column = 0; column < games->columnCount(); ++column) row << games->index(5000, column).data().toString();
+    EXPECT_EQ(row.join('|'), "Player 5001|Club|*|2020.01.18|3");
+    chooser.GameList()->selectRow(5000);
+    Click(Child<QAbstractButton>(chooser, "OKBtn"));
+  });
+  OpenByDialog(Write("many.pgn", text));
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 6);
+  EXPECT_EQ(ShownFen(), "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4");
+  CheckShown();
+}
+
 // A comment left open in the first game does not swallow the second: both
 // are listed, the second opens whole, and the first says what was wrong.
 TEST_F(OpenTest, AnUnclosedCommentEndsAtTheNextGame) {
