@@ -116,7 +116,7 @@ QByteArray GamePgn(const GameToSave &game) {
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
 
-FileContent ReadTextGame(const QString &path, pgn::GameText &text) {
+FileContent ReadTextGame(const QString &path, pgn::GameText &text, const pgn::Progress &progress) {
   QByteArray bytes;
   QString error;
   if (!files::ReadRegular(path, MaxGameTextBytes + 1, bytes, error)) return FileContent::Unreadable;
@@ -132,7 +132,10 @@ FileContent ReadTextGame(const QString &path, pgn::GameText &text) {
     bytes = QString(decode(bytes.mid(2))).toUtf8();
   }
   if (bytes.contains('\0')) return FileContent::Binary;
-  text = pgn::readGameText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  // Shared with the games read from it, so that a large file is held once.
+  const auto shared = std::make_shared<const QByteArray>(std::move(bytes));
+  text =
+      pgn::readGameText(std::string_view(shared->constData(), static_cast<size_t>(shared->size())), progress, shared);
   return text.kind == pgn::GameText::Kind::None && QFileInfo(path).suffix().compare("chs", Qt::CaseInsensitive) == 0
              ? FileContent::Binary
              : FileContent::Text;
@@ -151,7 +154,8 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
     game.message = QString::fromStdString(text.error);
     return game;
   }
-  const pgn::PgnLoad load = pgn::loadPgn(text.games[index]);
+  // Only the game chosen is read whole.
+  const pgn::PgnLoad load = pgn::loadPgn(text.game(index));
   game.accepted = load.accepted;
   game.message = QString::fromStdString(load.message);
   if (!load.accepted) return game;
@@ -167,6 +171,18 @@ GameSummary SummaryOf(const pgn::PgnEntry &entry) {
     return value.isEmpty() ? QStringLiteral("?") : value;
   };
   return {tag("White"), tag("Black"), QString::fromStdString(entry.result), tag("Date"), entry.moveCount()};
+}
+
+GameSummary SummaryOf(const pgn::GameText &text, size_t index) {
+  if (index >= text.games.size()) return {};
+  const pgn::PgnIndexEntry &entry = text.games[index];
+  const auto tag = [&](pgn::TextSpan span) {
+    const QString value = QString::fromStdString(text.value(span)).trimmed();
+    return value.isEmpty() ? QStringLiteral("?") : value;
+  };
+  return {tag(entry.white), tag(entry.black),
+          QString::fromLatin1(entry.result.data(), static_cast<qsizetype>(entry.result.size())), tag(entry.date),
+          entry.moveCount()};
 }
 
 QString SummaryText(const GameSummary &summary) {

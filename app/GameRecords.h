@@ -60,10 +60,11 @@ QByteArray GamePgn(const GameToSave &game);
 // Binary goes to the old binary reader instead, and so does a file with a
 // ".chs" name that holds no game as text, and a file that cannot be read
 // (that reader says why in its own words). A text larger than any game file
-// (MaxGameTextBytes) is refused with a message.
+// (MaxGameTextBytes) is refused with a message. `progress` hears how far the
+// reading of the games has come.
 inline constexpr qint64 MaxGameTextBytes = qint64{64} << 20;
 enum class FileContent { Text, Binary, Unreadable };
-FileContent ReadTextGame(const QString &path, pgn::GameText &text);
+FileContent ReadTextGame(const QString &path, pgn::GameText &text, const pgn::Progress &progress = {});
 
 // What the window plays after a FEN or a PGN game was read.
 struct LoadedGame {
@@ -90,6 +91,8 @@ struct GameSummary {
   size_t moves = 0;
 };
 GameSummary SummaryOf(const pgn::PgnEntry &entry);
+// The same from a text's index, without reading the game's moves.
+GameSummary SummaryOf(const pgn::GameText &text, size_t index);
 // "White - Black, result, date, N moves", with "unfinished" for "*".
 QString SummaryText(const GameSummary &summary);
 

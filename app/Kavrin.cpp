@@ -815,7 +815,8 @@ void TKavrin::CopyPosition1Click() {
 
 bool TKavrin::LoadGameFile(const QString &path) {
   pgn::GameText text;
-  switch (records::ReadTextGame(path, text)) {
+  TReadingProgress progress(this);
+  switch (records::ReadTextGame(path, text, std::ref(progress))) {
     case records::FileContent::Unreadable:
       return LoadOldGameFile(path, false);
     case records::FileContent::Binary:
@@ -852,7 +853,7 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
   }
   size_t index = 0;
   if (text.kind == pgn::GameText::Kind::Pgn && text.games.size() > 1) {
-    const int chosen = ChooseGame(this, text.games);
+    const int chosen = ChooseGame(this, text);
     if (chosen < 0) return false;
     index = static_cast<size_t>(chosen);
   }

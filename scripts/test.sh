@@ -63,9 +63,11 @@ cp build/release/kavrin-suite.txt build/asan/chs-corpus/
 fuzz build/asan/tests/app/chs_fuzz build/asan/chs-corpus 8192
 
 echo "== libFuzzer on the PGN and FEN readers (20 s)"
-# Seeded with games and positions the release build exports.
+# Seeded with games and positions the release build exports, and with files
+# in the styles of the wild (tests/records/corpus).
 mkdir -p build/asan/records-corpus
 build/release/tests/records/records_seeds build/asan/records-corpus
+cp tests/records/corpus/* build/asan/records-corpus/
 fuzz build/asan/tests/records/records_fuzz build/asan/records-corpus 8192
 
 echo "== ThreadSanitizer build (clang), threaded engine tests"

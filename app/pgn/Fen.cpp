@@ -260,13 +260,24 @@ bool checkChecks(const Position &position, std::string &error) {
 bool parseCounter(std::string_view field, const char *what, int &value, std::string &error) {
   if (field.empty() || field.size() > 6 ||
       !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return fail(error, std::string("the ") + what + " '" + std::string(field) + "' is not a number from 0 to 999999");
+    return fail(error, std::string("the ") + what + " '" + excerpt(field) + "' is not a number from 0 to 999999");
   value = 0;
   for (const char c : field) value = value * 10 + (c - '0');
   return true;
 }
 
 }  // namespace
+
+std::string excerpt(std::string_view text) {
+  constexpr size_t Characters = 40;
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A byte 10xxxxxx goes on the character before it.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (++characters > Characters) return std::string(text.substr(0, i)) + "\u2026";
+  }
+  return std::string(text);
+}
 
 Position initialPosition() {
   Position position;
@@ -284,7 +295,7 @@ bool isInitialSetup(const Position &position) {
 bool readFenFields(std::string_view text, Position &position, std::string &error) {
   const std::vector<std::string_view> fields = fieldsOf(text);
   if (fields.empty()) return fail(error, "the text is empty");
-  if (fields.size() > 6) return fail(error, "unexpected text '" + std::string(fields[6]) + "' after the move number");
+  if (fields.size() > 6) return fail(error, "unexpected text '" + excerpt(fields[6]) + "' after the move number");
 
   Position result;
   if (!parsePlacement(fields[0], result.board, error)) return false;
@@ -296,7 +307,7 @@ bool readFenFields(std::string_view text, Position &position, std::string &error
   else if (fields[1] == "b" || fields[1] == "B")
     result.side = QUILLON_BLACK;
   else
-    return fail(error, "the side to move must be 'w' or 'b', not '" + std::string(fields[1]) + "'");
+    return fail(error, "the side to move must be 'w' or 'b', not '" + excerpt(fields[1]) + "'");
 
   // Castling: "-" or each of KQkq at most once.
   if (fields.size() > 2 && fields[2] != "-") {
@@ -315,9 +326,9 @@ bool readFenFields(std::string_view text, Position &position, std::string &error
     const std::string_view field = fields[3];
     const char wantedRank = result.side == QUILLON_WHITE ? '6' : '3';
     if (field.size() != 2 || field[0] < 'a' || field[0] > 'h' || (field[1] != '3' && field[1] != '6'))
-      return fail(error, "the en-passant field '" + std::string(field) + "' is not '-' or a square on rank 3 or 6");
+      return fail(error, "the en-passant field '" + excerpt(field) + "' is not '-' or a square on rank 3 or 6");
     if (field[1] != wantedRank)
-      return fail(error, "the en-passant square " + std::string(field) + " does not fit " + sideName(result.side) +
+      return fail(error, "the en-passant square " + excerpt(field) + " does not fit " + sideName(result.side) +
                              " to move (it must be on rank " + wantedRank + ")");
     result.enPassantFile = static_cast<uint8_t>(field[0] - 'a' + 1);
   }

@@ -41,6 +41,11 @@ struct Position {
 
 inline constexpr std::string_view InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+/// How a message quotes its input: the first 40 characters of `text` (a
+/// UTF-8 sequence is never split), and "…" after them when there are more,
+/// so that a huge token or field in a file gives a message a person can read.
+std::string excerpt(std::string_view text);
+
 /// The initial position, White to move, all four rights.
 Position initialPosition();
 

@@ -31,26 +31,81 @@ std::string tagValueOf(const std::vector<Tag> &tags, std::string_view name) {
 
 bool isResult(std::string_view token) { return token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*"; }
 
+void addSentences(std::string &text, const std::string &more) {
+  if (!text.empty() && !more.empty()) text += ' ';
+  text += more;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isDelimiter(char c) { return isBlank(c) || std::string_view("{}()[];$").find(c) != std::string_view::npos; }
 
+// The value of a tag as written, its escapes undone.
+std::string unescaped(std::string_view raw) {
+  std::string value;
+  value.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) ++i;
+    value += raw[i];
+  }
+  if (!value.empty() && value.back() == '\r') value.pop_back();
+  return value;
+}
+
+// A result token as a literal that lives as long as the program.
+std::string_view canonicalResult(std::string_view token) {
+  for (std::string_view result : {"1-0", "0-1", "1/2-1/2"})
+    if (token == result) return result;
+  return "*";
+}
+
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-'; }
+
+// How much the scanner believes of a text. A text known to hold PGN reads
+// every token of its games; a text of unknown origin (the clipboard, any
+// file) holds a game only where it really looks like one.
+enum class Trust { Pgn, Unknown };
+
 // Splits a text into games, one pass, never looking back.
+//
+// It reads in one of two forms: whole games (every tag, the moves' texts), or
+// an index of them (where each game lies, the tags a list of games shows and
+// the number of moves), which keeps a large file's games small.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : m_text(text) {
+  enum class Form { Games, Index };
+
+  Scanner(std::string_view text, Trust trust, Form form)
+      : m_text(text), m_strict(trust == Trust::Unknown), m_index(form == Form::Index) {
     if (m_text.substr(0, 3) == "\xEF\xBB\xBF") m_i = 3;
   }
 
-  std::vector<PgnEntry> scan() {
+  std::vector<PgnEntry> games() {
+    scan({});
+    return std::move(m_entries);
+  }
+
+  std::vector<PgnIndexEntry> index(const Progress &progress) {
+    scan(progress);
+    return std::move(m_indexed);
+  }
+
+ private:
+  void scan(const Progress &progress) {
+    constexpr size_t ReportEvery = size_t{1} << 20;
+    size_t nextReport = ReportEvery;
     while (m_i < m_text.size()) {
+      if (progress && m_i >= nextReport) {
+        progress(m_i, m_text.size());
+        nextReport = m_i + ReportEvery;
+      }
       const char c = m_text[m_i];
       if (isBlank(c)) {
         ++m_i;
       } else if (c == '%' && (m_i == 0 || m_text[m_i - 1] == '\n')) {
         skipLine();
       } else if (c == '[') {
-        if (m_inMoves) finishGame();
-        readTag();
+        readBracket();
       } else if (c == '{') {
         skipComment();
       } else if (c == ';') {
@@ -66,22 +121,36 @@ class Scanner {
         readToken();
       }
     }
-    if (m_inGame) finishGame();
-    return std::move(m_entries);
+    if (m_inGame) finishGame(m_text.size());
+    if (progress) progress(m_text.size(), m_text.size());
   }
 
- private:
   void skipLine() {
     while (m_i < m_text.size() && m_text[m_i] != '\n') ++m_i;
   }
 
+  // A comment ends at its "}". One left open would swallow every game after
+  // it, so it ends at a tag section that follows (a tag pair at the start of
+  // a line), unless a "}" before the next "{" shows that the pair is part of
+  // the comment's text.
   void skipComment() {
-    while (m_i < m_text.size() && m_text[m_i] != '}') ++m_i;
-    if (m_i < m_text.size()) ++m_i;
+    const size_t open = m_i++;
+    while (m_i < m_text.size()) {
+      const char c = m_text[m_i];
+      if (c == '}') {
+        ++m_i;
+        return;
+      }
+      if (c == '[' && startsTagSection(m_i) && !closedAfter(m_i)) break;
+      ++m_i;
+    }
+    notOpen(open, "comment");
   }
 
-  // Nested variations, with the comments inside them, which may hold brackets.
+  // Nested variations, with the comments inside them, which may hold
+  // brackets; one left open ends at a tag section, as a comment does.
   void skipVariation() {
+    const size_t open = m_i;
     int depth = 0;
     while (m_i < m_text.size()) {
       const char c = m_text[m_i];
@@ -93,34 +162,110 @@ class Scanner {
         skipLine();
         continue;
       }
+      if (c == '[' && startsTagSection(m_i)) break;
       ++m_i;
       if (c == '(') ++depth;
       if (c == ')' && --depth == 0) return;
     }
+    notOpen(open, "variation");
   }
 
-  // [Name "value"], on one line; an unclosed value ends with the line.
-  void readTag() {
-    ++m_i;
-    while (m_i < m_text.size() && (m_text[m_i] == ' ' || m_text[m_i] == '\t')) ++m_i;
-    Tag tag;
-    while (m_i < m_text.size() && !isBlank(m_text[m_i]) && m_text[m_i] != '"' && m_text[m_i] != ']')
-      tag.name += m_text[m_i++];
-    while (m_i < m_text.size() && (m_text[m_i] == ' ' || m_text[m_i] == '\t')) ++m_i;
-    if (m_i < m_text.size() && m_text[m_i] == '"') {
-      ++m_i;
-      while (m_i < m_text.size() && m_text[m_i] != '"' && m_text[m_i] != '\n') {
-        if (m_text[m_i] == '\\' && m_i + 1 < m_text.size() && (m_text[m_i + 1] == '"' || m_text[m_i + 1] == '\\'))
-          ++m_i;
-        tag.value += m_text[m_i++];
-      }
-      if (!tag.value.empty() && tag.value.back() == '\r') tag.value.pop_back();
+  bool startsTagSection(size_t at) const { return tagPairAt(at).end != 0; }
+
+  // Whether a "}" comes before the next "{" after `at`. The answer holds for
+  // every place up to the "}" found, so the text is searched once.
+  bool closedAfter(size_t at) {
+    if (at < m_closeAt) return true;
+    const size_t brace = m_text.find_first_of("{}", at);
+    if (brace == std::string_view::npos || m_text[brace] == '{') return false;
+    m_closeAt = brace;
+    return true;
+  }
+
+  void notOpen(size_t open, const char *what) {
+    if (!m_inGame) return;
+    const std::string sentence = std::string("The ") + what + " opened at line " + std::to_string(lineOf(open)) +
+                                 " is not closed; the game's moves end there.";
+    addSentences(m_index ? m_game.note : m_current.note, sentence);
+  }
+
+  // Lines are counted on from the last place asked about, either way.
+  size_t lineOf(size_t at) {
+    if (at >= m_lineAt) {
+      m_line += static_cast<size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_lineAt),
+                                               m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    } else {
+      m_line -= static_cast<size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(at),
+                                               m_text.begin() + static_cast<std::ptrdiff_t>(m_lineAt), '\n'));
     }
-    while (m_i < m_text.size() && m_text[m_i] != ']' && m_text[m_i] != '\n') ++m_i;
-    if (m_i < m_text.size() && m_text[m_i] == ']') ++m_i;
-    if (tag.name.empty()) return;
-    m_current.tags.push_back(std::move(tag));
-    m_inGame = true;
+    m_lineAt = at;
+    return m_line;
+  }
+
+  // A tag pair is [Name "value"], alone at the start of a line or after
+  // another tag pair on it, its value closed on that line. Anything else in
+  // brackets ("[1]", "[draft]", JSON, junk) is no tag: it is skipped, and in a
+  // game without tags it is prose.
+  void readBracket() {
+    const TagPair pair = tagPairAt(m_i);
+    if (pair.end == 0) {
+      while (m_i < m_text.size() && m_text[m_i] != ']' && m_text[m_i] != '\n') ++m_i;
+      if (m_i < m_text.size() && m_text[m_i] == ']') ++m_i;
+      proseWord();
+      return;
+    }
+    if (m_inMoves) finishGame(m_i);
+    beginGame(m_i);
+    m_i = m_tagEnd = pair.end;
+    const std::string_view name = m_text.substr(pair.name.at, pair.name.size);
+    if (!m_index) {
+      m_current.tags.push_back({std::string(name), unescaped(m_text.substr(pair.value.at, pair.value.size))});
+    } else {
+      // The first tag of a name counts, as PgnEntry::tag() has it.
+      const int kept = name == "White" ? 0 : name == "Black" ? 1 : name == "Date" ? 2 : -1;
+      TextSpan *const spans[3] = {&m_game.white, &m_game.black, &m_game.date};
+      if (kept >= 0 && !m_seen[kept]) {
+        *spans[kept] = pair.value;
+        m_seen[kept] = true;
+      }
+    }
+    m_tagged = true;
+  }
+
+  struct TagPair {
+    size_t end = 0;  // just after the "]"; 0: no tag pair
+    TextSpan name, value;
+  };
+
+  // The tag pair whose "[" is at `at`, its value as written (escapes kept).
+  TagPair tagPairAt(size_t at) const {
+    size_t before = at;
+    while (before > 0 && (m_text[before - 1] == ' ' || m_text[before - 1] == '\t' || m_text[before - 1] == '\r'))
+      --before;
+    if (before > 0 && m_text[before - 1] != '\n' && before != m_tagEnd) return {};
+    const auto blanks = [&](size_t j) {
+      while (j < m_text.size() && (m_text[j] == ' ' || m_text[j] == '\t')) ++j;
+      return j;
+    };
+    TagPair pair;
+    size_t j = blanks(at + 1);
+    pair.name.at = j;
+    if (j >= m_text.size() || !isNameStart(m_text[j])) return {};
+    while (j < m_text.size() && isNameChar(m_text[j])) ++j;
+    pair.name.size = j - pair.name.at;
+    j = blanks(j);
+    if (j >= m_text.size() || m_text[j] != '"') return {};
+    pair.value.at = ++j;
+    for (; j < m_text.size() && m_text[j] != '"'; ++j) {
+      if (m_text[j] == '\n') return {};
+      if (m_text[j] == '\\' && j + 1 < m_text.size() && (m_text[j + 1] == '"' || m_text[j + 1] == '\\')) ++j;
+    }
+    if (j >= m_text.size()) return {};
+    pair.value.size = j - pair.value.at;
+    j = blanks(j + 1);
+    if (j >= m_text.size() || m_text[j] != ']') return {};
+    pair.end = j + 1;
+    return pair;
   }
 
   void readToken() {
@@ -129,15 +274,22 @@ class Scanner {
     std::string_view token = m_text.substr(start, m_i - start);
     if (token == "1/2") token = "1/2-1/2";
     if (isResult(token)) {
-      m_current.result = std::string(token);
-      m_inGame = true;
-      finishGame();
+      // A result alone, as in "the final score was 1-0", is no game.
+      if (m_strict && !m_inGame) return;
+      beginGame(start);
+      if (m_index)
+        m_game.result = canonicalResult(token);
+      else
+        m_current.result = std::string(token);
+      finishGame(m_i);
       return;
     }
     // A move number, perhaps with its move attached: "12.", "12...", "1.e4".
     size_t digits = 0;
     while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
     if (digits > 0 && (digits == token.size() || token[digits] == '.')) {
+      m_number = digits == 1 && token[0] == '1' ? Number::One : Number::Other;
+      m_numberAt = start;
       token.remove_prefix(digits);
       while (!token.empty() && token.front() == '.') token.remove_prefix(1);
     }
@@ -147,25 +299,96 @@ class Scanner {
     if (std::all_of(token.begin(), token.end(),
                     [](char ch) { return std::string_view("!?+-=/").find(ch) != std::string_view::npos; }))
       return;
-    // Before the first move of a game without tags, words that are no move
-    // are taken for prose around it.
-    if (!m_inGame && !looksLikeMove(token)) return;
-    m_current.moves.emplace_back(token);
-    m_inMoves = m_inGame = true;
+    const bool move = looksLikeMove(token);
+    if (!m_inGame) {
+      // Before the first move of a game without tags, words that are no move
+      // are taken for prose around it. In a text of unknown origin such a
+      // game starts at its first move, "1." or a move that begins a line, not
+      // in the middle of a sentence ("after 12.Nf3 ...", "so g4 *").
+      if (!move) {
+        proseWord();
+        return;
+      }
+      if (m_strict && (m_number == Number::Other || (m_number == Number::None && !beginsLine(start)))) return;
+      m_numbered = m_number == Number::One;
+      beginGame(m_numbered ? m_numberAt : start);
+    } else if (!move) {
+      proseWord();
+      if (!m_inGame) return;
+    }
+    if (!m_index) m_current.moves.emplace_back(token);
+    ++m_moves;
+    m_inMoves = true;
   }
 
-  void finishGame() {
-    m_entries.push_back(std::move(m_current));
+  bool beginsLine(size_t at) const {
+    while (at > 0 && (m_text[at - 1] == ' ' || m_text[at - 1] == '\t' || m_text[at - 1] == '\r')) --at;
+    return at == 0 || m_text[at - 1] == '\n' || (at == 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF");
+  }
+
+  // A word that is neither a move nor any other part of movetext. Outside a
+  // game it ends any move numbering before it; in the moves of a game
+  // without tags from a text of unknown origin, it makes that game prose.
+  void proseWord() {
+    if (!m_inGame) {
+      m_number = Number::None;
+    } else if (m_strict && !m_tagged) {
+      dropGame();
+    }
+  }
+
+  void beginGame(size_t at) {
+    if (!m_inGame) m_gameAt = at;
+    m_inGame = true;
+  }
+
+  // The game ends just before `end`.
+  void finishGame(size_t end) {
+    // A lone move on a line with a result after it ("f7! *") is no more a
+    // game than the result alone is.
+    if (!m_strict || m_tagged || m_numbered || m_moves > 1) {
+      if (m_index) {
+        m_game.text = {m_gameAt, end - m_gameAt};
+        m_game.plies = m_moves;
+        m_indexed.push_back(std::move(m_game));
+      } else {
+        m_entries.push_back(std::move(m_current));
+      }
+    }
+    dropGame();
+  }
+
+  void dropGame() {
     m_current = PgnEntry();
-    m_inGame = m_inMoves = false;
+    m_game = PgnIndexEntry();
+    m_seen[0] = m_seen[1] = m_seen[2] = false;
+    m_moves = 0;
+    m_inGame = m_inMoves = m_tagged = m_numbered = false;
+    m_number = Number::None;
   }
 
   std::string_view m_text;
+  bool m_strict;
+  bool m_index;
   size_t m_i = 0;
-  std::vector<PgnEntry> m_entries;
+  std::vector<PgnEntry> m_entries;  // Form::Games
   PgnEntry m_current;
-  bool m_inGame = false;   // the current game has a tag, a move or its result
-  bool m_inMoves = false;  // the current game's moves have begun
+  std::vector<PgnIndexEntry> m_indexed;  // Form::Index
+  PgnIndexEntry m_game;
+  bool m_seen[3] = {};      // White, Black, Date kept for m_game
+  size_t m_gameAt = 0;      // where the current game's text begins
+  size_t m_moves = 0;       // the current game's moves
+  size_t m_numberAt = 0;    // where the last move number begins
+  bool m_inGame = false;    // the current game has a tag, a move or its result
+  bool m_inMoves = false;   // the current game's moves have begun
+  bool m_tagged = false;    // the current game has a tag section
+  bool m_numbered = false;  // the current game's moves start with "1."
+  size_t m_tagEnd = 0;      // just after the last tag pair
+  size_t m_closeAt = 0;     // a "}" found ahead inside a comment
+  size_t m_line = 1;        // the line of m_lineAt
+  size_t m_lineAt = 0;
+  // The last move number outside a game: none, "1." or another.
+  enum class Number { None, One, Other } m_number = Number::None;
 };
 
 std::string sideName(uint8_t side) { return side == QUILLON_WHITE ? "White" : "Black"; }
@@ -233,9 +456,29 @@ std::string resultOfStatus(uint8_t status, uint8_t sideToMove) {
 
 std::string PgnEntry::tag(std::string_view name) const { return tagValueOf(tags, name); }
 
-std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text).scan(); }
+std::vector<PgnEntry> scanPgn(std::string_view text) { return Scanner(text, Trust::Pgn, Scanner::Form::Games).games(); }
 
-GameText readGameText(std::string_view text) {
+std::vector<PgnIndexEntry> indexPgn(std::string_view text, const Progress &progress) {
+  return Scanner(text, Trust::Unknown, Scanner::Form::Index).index(progress);
+}
+
+std::string GameText::value(TextSpan span) const {
+  if (span.at > text.size()) return {};
+  return unescaped(text.substr(span.at, span.size));
+}
+
+PgnEntry GameText::game(size_t index) const {
+  if (index >= games.size() || games[index].text.at > text.size()) return {};
+  const PgnIndexEntry &indexed = games[index];
+  std::vector<PgnEntry> read =
+      Scanner(text.substr(indexed.text.at, indexed.text.size), Trust::Unknown, Scanner::Form::Games).games();
+  PgnEntry entry = read.empty() ? PgnEntry() : std::move(read.front());
+  // The index counted the lines from the start of the whole text.
+  entry.note = indexed.note;
+  return entry;
+}
+
+GameText readGameText(std::string_view text, const Progress &progress, std::shared_ptr<const void> owner) {
   GameText result;
   if (text.find('\0') != std::string_view::npos) {
     result.error = "The file is not a text: it holds neither a FEN position nor a PGN game.";
@@ -253,29 +496,40 @@ GameText readGameText(std::string_view text) {
     }
     return result;
   }
-  result.games = scanPgn(text);
+  result.games = indexPgn(text, progress);
   if (result.games.empty()) {
     result.error = "The text holds neither a FEN position nor a PGN game.";
   } else {
     result.kind = GameText::Kind::Pgn;
+    // The games are read from the text when chosen: it is kept, by its
+    // owner's buffer when there is one, else as a copy.
+    if (owner) {
+      result.text = text;
+      result.owner = std::move(owner);
+    } else {
+      auto copy = std::make_shared<const std::string>(text);
+      result.text = *copy;
+      result.owner = std::move(copy);
+    }
   }
   return result;
 }
 
 PgnLoad loadPgn(const PgnEntry &entry) {
   PgnLoad load;
+  load.message = entry.note;
   load.start = initialPosition();
   const std::string fen = entry.tag("FEN");
   std::string error;
   if (!fen.empty() && !parseFen(fen, load.start, error)) {
-    load.message = "The game's FEN tag cannot be read. " + error + ".";
+    addSentences(load.message, "The game's FEN tag cannot be read. " + error + ".");
     return load;
   }
 
   GameReplay replay;
   load.setUp = replay.begin(load.start);
   if (!load.setUp.accepted) {
-    load.message = load.setUp.message;
+    addSentences(load.message, load.setUp.message);
     return load;
   }
   load.accepted = true;
@@ -293,10 +547,10 @@ PgnLoad loadPgn(const PgnEntry &entry) {
     if (!played) {
       const Position &at = replay.position();
       const std::string text =
-          "Move " + std::to_string(at.fullmoveNumber) + " of " + sideName(at.side) + " (" + entry.moves[i] +
+          "Move " + std::to_string(at.fullmoveNumber) + " of " + sideName(at.side) + " (" + excerpt(entry.moves[i]) +
           ") could not be played: " + error + ". " +
           (i == 0 ? "No move of the game was read." : "The game was read up to the move before it.");
-      load.message += (load.message.empty() ? "" : " ") + text;
+      addSentences(load.message, text);
       break;
     }
     load.moves.push_back(made);

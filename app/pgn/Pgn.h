@@ -1,11 +1,14 @@
 #pragma once
 
 // Games in Portable Game Notation. Export writes the standard's export
-// format; import reads what real files hold, in two steps: scanPgn() splits
-// a text into games without the engine (tags, the main line's move texts,
-// the result), enough for a chooser; loadPgn() then plays one of them into
-// the engine, resolving each move against the engine's legal moves.
+// format; import reads what real files hold, in two steps: without the engine
+// a text is split into games, either whole (scanPgn(): tags, the main line's
+// move texts, the result) or as an index a chooser lists (readGameText(),
+// indexPgn()); loadPgn() then plays one game into the engine, resolving each
+// move against the engine's legal moves.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +54,10 @@ struct PgnEntry {
   std::vector<Tag> tags;           ///< every tag pair, in the text's order
   std::vector<std::string> moves;  ///< the main line's move texts, as written
   std::string result = "*";        ///< the termination token; "*" when there is none
+  /// What is wrong with the game's text that the reader mended, in
+  /// sentences ("The comment opened at line 3 is not closed; ..."); "" for
+  /// nothing. loadPgn() starts its message with it.
+  std::string note;
   /// The value of the first tag of that name, "" when there is none.
   std::string tag(std::string_view name) const;
   /// The number of moves as a game list shows it: a move of White and the
@@ -60,28 +67,76 @@ struct PgnEntry {
 
 /// Splits a text into its games. Reads tag pairs, "{}" and ";" comments,
 /// "%" escape lines, NAGs ("$1"), annotation glyphs, variations in
-/// parentheses (skipped, also nested), move numbers ("12." and "12..."),
+/// parentheses (skipped, also nested; a comment or variation left open ends
+/// at the next tag section, with a note), move numbers ("12." and "12..."),
 /// result tokens, a byte-order mark, CR and LF line ends, and games that
-/// follow each other without a blank line. A game is a tag section, or
-/// moves, or a result token; words before the first move of a game without
-/// tags are taken for prose around it and skipped. An empty list means the
-/// text holds no game.
+/// follow each other without a blank line. For a text known to hold PGN: a
+/// game is a tag section, or moves, or a result token, and every token of
+/// its movetext is taken for a move (loadPgn() says which one is not); words
+/// before the first move of a game without tags are taken for prose around
+/// it and skipped. An empty list means the text holds no game.
 std::vector<PgnEntry> scanPgn(std::string_view text);
+
+/// Where a piece of a text lies in it.
+struct TextSpan {
+  size_t at = 0;
+  size_t size = 0;
+};
+
+/// A game of a text as a list of games shows it, before its moves are read:
+/// where it lies, the tags the list shows, its result and its length. A
+/// few dozen bytes a game, whatever its text holds.
+struct PgnIndexEntry {
+  TextSpan text;                  ///< the game, from its first tag or move to its result
+  TextSpan white, black, date;    ///< those tags' values as written; empty when missing
+  std::string_view result = "*";  ///< the termination token, a literal
+  size_t plies = 0;               ///< the main line's moves
+  std::string note;               ///< as PgnEntry::note
+  /// As PgnEntry::moveCount().
+  size_t moveCount() const { return (plies + 1) / 2; }
+};
+
+/// Told how far a reader has come: `done` bytes of `total`.
+using Progress = std::function<void(size_t done, size_t total)>;
+
+/// The games of a text of unknown origin, as readGameText() finds them,
+/// without their moves: one pass that keeps no move text, reporting its
+/// progress every megabyte or so when asked to.
+std::vector<PgnIndexEntry> indexPgn(std::string_view text, const Progress &progress = {});
 
 /// What an opened file or a pasted text holds.
 struct GameText {
   enum class Kind { None, Fen, Pgn };
   Kind kind = Kind::None;
-  Position position;            ///< Kind::Fen
-  std::vector<PgnEntry> games;  ///< Kind::Pgn, at least one
-  std::string error;            ///< Kind::None: why the text holds no game
+  Position position;                  ///< Kind::Fen
+  std::string_view text;              ///< Kind::Pgn: the text, which `games` index
+  std::shared_ptr<const void> owner;  ///< keeps the bytes of `text`
+  std::vector<PgnIndexEntry> games;   ///< Kind::Pgn, at least one
+  std::string error;                  ///< Kind::None: why the text holds no game
+  /// A tag value the index keeps, its escapes undone.
+  std::string value(TextSpan span) const;
+  /// Game `index` read whole (its tags, moves and note), from `text`.
+  PgnEntry game(size_t index) const;
 };
 
 /// Tells a FEN from PGN by the content: a first non-blank line shaped like a
 /// placement (eight ranks separated by "/") is read as a FEN, and its faults
 /// reported as such; anything else is scanned as PGN. Bytes of value 0 make
 /// the text binary (an old ".chs" file, say), which holds no game here.
-GameText readGameText(std::string_view text);
+///
+/// A text from anywhere (the clipboard, any file) holds a game only where it
+/// looks like one, unlike scanPgn(): a tag pair is [Name "value"] at the
+/// start of a line (or after another pair on it), and a game without tags
+/// starts with "1." or with a move at the start of a line, has two moves or
+/// more unless numbered, and holds nothing but movetext. A word that is not
+/// a move makes such a "game" prose ("12.Nf3 was my mistake"), skipped like
+/// the words around it; a result alone ("the score was 1-0") is no game.
+///
+/// The games are indexed (indexPgn()) and each read whole only when asked
+/// for (GameText::game()), from the text, which the result keeps: through
+/// `owner` when given (something that holds `text`'s bytes, so that a large
+/// file is not held twice), else as a copy of its own.
+GameText readGameText(std::string_view text, const Progress &progress = {}, std::shared_ptr<const void> owner = {});
 
 /// What loadPgn() did.
 struct PgnLoad {

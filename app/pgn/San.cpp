@@ -38,6 +38,8 @@ struct SanParts {
 };
 
 bool splitSan(std::string_view text, SanParts &parts) {
+  // No move is this long, whatever signs follow it; a huge token is not copied.
+  if (text.size() > 32) return false;
   std::string s(text);
   // Trailing signs and glyphs: "+", "#", "!", "?", and an "e.p." note.
   for (;;) {

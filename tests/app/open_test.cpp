@@ -8,9 +8,11 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QTableView>
 #include <functional>
 #include <optional>
 #include <string>
@@ -158,18 +160,19 @@ TEST_F(OpenTest, SeveralGamesOfferAChooser) {
                              "[White \"Eve\"]\n[Black \"Fay\"]\n[Result \"*\"]\n\n1. c4 *\n");
   Drag({"d2d4"});
   WhenShown<TGameChooser>([](TGameChooser &chooser) {
-    QTableWidget *list = chooser.GameList();
-    ASSERT_EQ(list->rowCount(), 3);
+    QTableView *list = chooser.GameList();
+    const QAbstractItemModel *games = list->model();
+    ASSERT_EQ(games->rowCount(), 3);
     QStringList headers, second;
-    for (int column = 0; column < list->columnCount(); ++column) {
-      headers << list->horizontalHeaderItem(column)->text();
-      second << list->item(1, column)->text();
+    for (int column = 0; column < games->columnCount(); ++column) {
+      headers << games->headerData(column, Qt::Horizontal).toString();
+      second << games->index(1, column).data().toString();
     }
     EXPECT_EQ(headers.join('|'), "White|Black|Result|Date|Moves");
     EXPECT_EQ(second.join('|'), "Cid|Dora|1/2-1/2|2024.05.02|3");
-    EXPECT_EQ(list->item(0, 4)->text(), "2");
+    EXPECT_EQ(games->index(0, 4).data().toString(), "2");
     EXPECT_EQ(chooser.ChosenGame(), 0);
-    const QRect cell = list->visualItemRect(list->item(1, 0));
+    const QRect cell = list->visualRect(games->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(chooser.ChosenGame(), 1);
     Click(Child<QAbstractButton>(chooser, "OKBtn"));
@@ -184,6 +187,70 @@ TEST_F(OpenTest, SeveralGamesOfferAChooser) {
   DropFile(*window, path);
   EXPECT_EQ(window->Game()->halfMoveCount(), 5);
   EXPECT_TRUE(messages.seen.empty());
+  CheckShown();
+}
+
+// A file of thousands of games lists every one from its index; the one
+// chosen far down the list is read and opened whole.
+TEST_F(OpenTest, ThousandsOfGamesAreListedAndOneOpens) {
+  QByteArray text;
+  const char *const lines[3] = {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6", "1. d4 d5 2. c4 e6", "1. c4 e5 2. Nc3 Nf6 3. g3"};
+  for (int game = 1; game <= 6000; ++game)
+    text += QStringLiteral("[White \"Player %1\"]\n[Black \"Club\"]\n[Date \"2020.01.%2\"]\n\n%3 *\n\n")
+                .arg(game)
+                .arg(1 + game % 28, 2, 10, QLatin1Char('0'))
+                .arg(QString::fromLatin1(lines[game % 3]))
+                .toUtf8();
+  WhenShown<TGameChooser>([](TGameChooser &chooser) {
+    const QAbstractItemModel *games = chooser.GameList()->model();
+    ASSERT_EQ(games->rowCount(), 6000);
+    QStringList row;
+    for (int column = 0; column < games->columnCount(); ++column) row << games->index(5000, column).data().toString();
+    EXPECT_EQ(row.join('|'), "Player 5001|Club|*|2020.01.18|3");
+    chooser.GameList()->selectRow(5000);
+    Click(Child<QAbstractButton>(chooser, "OKBtn"));
+  });
+  OpenByDialog(Write("many.pgn", text));
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 6);
+  EXPECT_EQ(ShownFen(), "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4");
+  CheckShown();
+}
+
+// A comment left open in the first game does not swallow the second: both
+// are listed, the second opens whole, and the first says what was wrong.
+TEST_F(OpenTest, AnUnclosedCommentEndsAtTheNextGame) {
+  const QString path = Write("open.pgn",
+                             "[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 e5 {a comment never closed 2. Nf3 1-0\n\n"
+                             "[White \"Cid\"]\n[Black \"Dora\"]\n\n1. d4 {closed} d5 2. c4 e6 3. Nc3 *\n");
+  const auto choose = [&](int row) {
+    WhenShown<TGameChooser>([row](TGameChooser &chooser) {
+      QTableView *list = chooser.GameList();
+      const QAbstractItemModel *games = list->model();
+      ASSERT_EQ(games->rowCount(), 2);
+      EXPECT_EQ(games->index(1, 0).data().toString(), "Cid");
+      EXPECT_EQ(games->index(1, 4).data().toString(), "3");
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(games->index(row, 0)).center());
+      // The chooser shows the note of the game chosen.
+      const QLabel *note = Child<QLabel>(chooser, "NoteLabel");
+      EXPECT_EQ(note->isVisible(), row == 0);
+      if (row == 0) {
+        EXPECT_TRUE(note->text().contains("line 4 is not closed")) << note->text().toStdString();
+      }
+      Click(Child<QAbstractButton>(chooser, "OKBtn"));
+    });
+  };
+  choose(1);
+  OpenByDialog(path);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
+  EXPECT_EQ(ShownFen(), "rnbqkbnr/ppp2ppp/4p3/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3");
+
+  choose(0);
+  DropFile(*window, path);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "open.pgn: The comment opened at line 4 is not closed; the game's moves end there.");
+  EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   CheckShown();
 }
 
@@ -233,6 +300,20 @@ TEST_F(OpenTest, AMoveThatDoesNotResolveEndsTheGameThere) {
   EXPECT_EQ(window->Game()->halfMoveCount(), 4);
   EXPECT_EQ(Cell(1, 2), "Nf6");
   EXPECT_EQ(GetPlayer(), 0);
+  CheckShown();
+}
+
+// A move token of a megabyte is quoted short, and the window goes on taking
+// moves.
+TEST_F(OpenTest, AHugeMoveIsQuotedShort) {
+  OpenByDialog(Write("huge.pgn", "[Event \"x\"]\n\n1. " + QByteArray(1 << 20, 'N') + " e5 *\n"));
+  ASSERT_EQ(messages.seen.size(), 1u);
+  const QString said = messages.seen[0].text;
+  EXPECT_LE(said.size(), 200) << said.size();
+  EXPECT_TRUE(said.contains("(" + QString(40, 'N') + QChar(0x2026) + ")")) << said.left(300).toStdString();
+  Drag({"e2e4"});
+  EXPECT_EQ(window->Game()->halfMoveCount(), 1);
+  EXPECT_EQ(ShownFen().toStdString(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   CheckShown();
 }
 
@@ -320,6 +401,51 @@ TEST_F(OpenTest, PasteFenAndPgn) {
     CheckShown();
   }
 }
+
+// Prose pasted with a game on the board is no game: it says so and the game
+// goes on, moves and engine included.
+struct ProseRow {
+  const char *name;
+  QString text;
+};
+void PrintTo(const ProseRow &row, std::ostream *out) { *out << row.name; }
+
+class PastedProse : public OpenTest, public ::testing::WithParamInterface<ProseRow> {};
+
+TEST_P(PastedProse, KeepsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(EngineThinking());
+  QGuiApplication::clipboard()->setText(GetParam().text);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_TRUE(messages.seen[0].text.contains("neither a FEN position nor a PGN game"))
+      << messages.seen[0].text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(EngineMovedOn());
+}
+
+// Printable junk, the same every run.
+QString Junk(int size) {
+  static constexpr char Alphabet[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789       \n\n.,-+=/*![]\"#:?";
+  QString text;
+  text.reserve(size);
+  quint32 state = 12345;
+  while (text.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    text += QLatin1Char(Alphabet[(state >> 16) % (sizeof Alphabet - 1)]);
+  }
+  return text;
+}
+
+const ProseRow ProseRows[] = {
+    {"MeetingNotes", "Meeting notes [draft]: 1. budget for 2027\n2. a4 paper and toner\n3. the website\n"},
+    {"FinalScore", "Final score was 1-0 for the home team."},
+    {"LetterWithAMove", "Dear Anna,\n\nI think 12.Nf3 was my mistake; after it the knight was lost.\n\nBest, Tom\n"},
+    {"EmailWithAnOpening", "Hi Bob,\n\nas I said, 1. e4 is the best move by test.\n"},
+    {"ReferenceList", "[1] Nimzowitsch, A. My System. 1925.\n[2] Euwe, M. Judgment and Planning in Chess.\n"},
+    {"AMegabyteOfJunk", Junk(1 << 20)},
+};
+INSTANTIATE_TEST_SUITE_P(Paste, PastedProse, ::testing::ValuesIn(ProseRows),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // Walking through a loaded 69-move game: Home, then Redo move by move from
 // the first; a click in the list, and End.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -195,6 +197,106 @@ TEST(PgnScan, SeveralGamesWithTheirTagsAndMoveCounts) {
   EXPECT_EQ(second.san, (std::vector<std::string>{"d4", "d5"}));
 }
 
+// The index of a text keeps what a list of games shows, and each game read
+// from it whole is the game a whole reading gives.
+TEST(PgnIndex, AgreesWithTheWholeGames) {
+  const std::string text =
+      "\xEF\xBB\xBF[Event \"One\"]\r\n[White \"Smith, \\\"J\\\"\"]\r\n[Black \"Jones\"]\r\n[White \"second\"]\r\n"
+      "[Date \"2024.01.02\"]\r\n\r\n1. e4 {a [Event \"x\"] note} e5 (1... c5 2. Nf3) 2. Nf3 $1 Nc6 1-0\r\n"
+      "[Event \"Two\"] [Black \"Ann\"]\n1. d4 d5 1/2\n\n"
+      "1. c4 e5 2. Nc3 *\n"
+      "[Event \"Four\"]\n\n1. g3 {never closed\n[Event \"Five\"]\n[White \"Bo\"]\n\n1. b3\n";
+  const pgn::GameText read = pgn::readGameText(text);
+  const std::vector<pgn::PgnEntry> whole = pgn::scanPgn(text);
+  ASSERT_EQ(read.games.size(), 5u);
+  ASSERT_EQ(whole.size(), 5u);
+  for (size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE("game " + std::to_string(i));
+    const pgn::PgnIndexEntry &entry = read.games[i];
+    EXPECT_EQ(read.value(entry.white), whole[i].tag("White"));
+    EXPECT_EQ(read.value(entry.black), whole[i].tag("Black"));
+    EXPECT_EQ(read.value(entry.date), whole[i].tag("Date"));
+    EXPECT_EQ(entry.result, whole[i].result);
+    EXPECT_EQ(entry.plies, whole[i].moves.size());
+    EXPECT_EQ(entry.note, whole[i].note);
+    const pgn::PgnEntry game = read.game(i);
+    EXPECT_EQ(game.moves, whole[i].moves);
+    EXPECT_EQ(game.result, whole[i].result);
+    ASSERT_EQ(game.tags.size(), whole[i].tags.size());
+    for (size_t t = 0; t < game.tags.size(); ++t) {
+      EXPECT_EQ(game.tags[t].name, whole[i].tags[t].name);
+      EXPECT_EQ(game.tags[t].value, whole[i].tags[t].value);
+    }
+  }
+  EXPECT_EQ(read.value(read.games[0].white), "Smith, \"J\"");
+  EXPECT_EQ(read.games[0].moveCount(), 2u);
+  EXPECT_EQ(read.games[3].note, "The comment opened at line 14 is not closed; the game's moves end there.");
+  EXPECT_EQ(read.game(5).moves.size(), 0u);
+}
+
+// The index tells how far it has come, in order, up to the whole text.
+TEST(PgnIndex, ReportsItsProgress) {
+  std::string text;
+  while (text.size() < (3u << 20)) text += "[Event \"x\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n";
+  std::vector<size_t> done;
+  const std::vector<pgn::PgnIndexEntry> games = pgn::indexPgn(text, [&](size_t at, size_t total) {
+    EXPECT_EQ(total, text.size());
+    done.push_back(at);
+  });
+  EXPECT_EQ(games.size(), text.size() / 46);
+  ASSERT_GE(done.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), text.size());
+}
+
+// Files in the styles of the wild (the fuzzer's first inputs too): every game
+// is found, listed with its tags, and read whole to its last move.
+struct CorpusRow {
+  const char *file;
+  std::vector<size_t> plies;  // of each game
+  const char *firstWhite;
+};
+void PrintTo(const CorpusRow &row, std::ostream *out) { *out << row.file; }
+
+class RealWorldFile : public testing::TestWithParam<CorpusRow> {};
+
+TEST_P(RealWorldFile, EveryGameReadsWhole) {
+  const CorpusRow &row = GetParam();
+  std::ifstream in(std::string(KAVRIN_RECORDS_CORPUS) + "/" + row.file, std::ios::binary);
+  ASSERT_TRUE(in) << row.file;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const pgn::GameText read = pgn::readGameText(bytes.str());
+  ASSERT_EQ(read.kind, pgn::GameText::Kind::Pgn) << read.error;
+  ASSERT_EQ(read.games.size(), row.plies.size());
+  EXPECT_EQ(read.value(read.games[0].white), row.firstWhite);
+  for (size_t i = 0; i < read.games.size(); ++i) {
+    SCOPED_TRACE("game " + std::to_string(i));
+    EXPECT_EQ(read.games[i].plies, row.plies[i]);
+    EXPECT_EQ(read.games[i].note, "");
+    const pgn::PgnLoad load = pgn::loadPgn(read.game(i));
+    EXPECT_TRUE(load.accepted && load.complete) << load.message;
+    EXPECT_EQ(load.moves.size(), row.plies[i]);
+  }
+}
+
+const CorpusRow CorpusRows[] = {
+    {"twic.pgn", {40, 37, 32}, "Lindqvist,E"},
+    {"chessbase.pgn", {40}, "Horvat, Goran"},
+    {"lichess.pgn", {26, 20}, "sven_tampere"},
+    {"setup.pgn", {20, 7}, "Endgame"},
+    {"variations.pgn", {22}, "A"},
+    {"crlf-bom.pgn", {37}, "Moreau,L"},
+    {"latin1.pgn", {32}, "M\xFCller, J\xF6rg"},
+    {"forum-paste.txt", {20}, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Corpus, RealWorldFile, testing::ValuesIn(CorpusRows), [](const auto &row) {
+  std::string name = row.param.file;
+  for (char &c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
+
 // Where one game ends and the next begins, and what a reader skips: games
 // without a result token, comments and variations inside each other, result
 // tokens and tag-like lines inside them, and texts that stop mid-comment.
@@ -241,6 +343,66 @@ const ScanRow ScanRows[] = {
 INSTANTIATE_TEST_SUITE_P(Games, PgnScanSplit, testing::ValuesIn(ScanRows),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A comment or variation left open ends at the next tag section: the game
+// after it is read whole, and the game it is in says where it was opened.
+struct UnclosedRow {
+  const char *name;
+  const char *text;
+  std::vector<std::string> firstMoves;
+  const char *note;
+  std::vector<std::string> secondMoves;
+};
+void PrintTo(const UnclosedRow &row, std::ostream *out) { *out << row.name; }
+
+class PgnUnclosed : public testing::TestWithParam<UnclosedRow> {};
+
+TEST_P(PgnUnclosed, EndsAtTheNextTagSection) {
+  const UnclosedRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  ASSERT_EQ(read.games.size(), 2u) << read.error;
+  EXPECT_EQ(read.game(0).moves, row.firstMoves);
+  EXPECT_EQ(read.games[0].note, row.note);
+  EXPECT_EQ(read.game(1).moves, row.secondMoves);
+  EXPECT_EQ(read.games[1].note, "");
+  const pgn::PgnLoad first = pgn::loadPgn(read.game(0));
+  EXPECT_TRUE(first.complete);
+  EXPECT_EQ(first.message, row.note);
+  const pgn::PgnLoad second = pgn::loadPgn(read.game(1));
+  EXPECT_TRUE(second.complete && second.message.empty()) << second.message;
+  EXPECT_EQ(second.san, row.secondMoves);
+}
+
+const UnclosedRow UnclosedRows[] = {
+    {"Comment",
+     "[Event \"A\"]\n\n1. e4 {never closed e5 2. Nf3\n\n[Event \"B\"]\n[White \"Ann\"]\n\n1. d4 {fine} d5 2. c4 *\n",
+     {"e4"},
+     "The comment opened at line 3 is not closed; the game's moves end there.",
+     {"d4", "d5", "c4"}},
+    {"CommentWithCrLfAndNoBraceAfter",
+     "[Event \"A\"]\r\n\r\n1. e4 e5\r\n2. Nf3 {never\r\nclosed\r\n[Event \"B\"]\r\n\r\n1. d4 d5 *\r\n",
+     {"e4", "e5", "Nf3"},
+     "The comment opened at line 4 is not closed; the game's moves end there.",
+     {"d4", "d5"}},
+    {"Variation",
+     "[Event \"A\"]\n\n1. e4 (1. d4 d5 e5 2. Nf3\n[Event \"B\"]\n\n1. c4 e5 *",
+     {"e4"},
+     "The variation opened at line 3 is not closed; the game's moves end there.",
+     {"c4", "e5"}},
+    {"CommentInsideAVariation",
+     "[Event \"A\"]\n\n1. e4 e5\n2. Nf3 (2. d4 {oops d5) Nc6\n\n[Event \"B\"]\n1. c4 {} e5 *",
+     {"e4", "e5", "Nf3"},
+     "The comment opened at line 4 is not closed; the game's moves end there. The variation opened at line 4 is not "
+     "closed; the game's moves end there.",
+     {"c4", "e5"}},
+    {"GameWithoutTags",
+     "1. e4 e5 {oops\n[Event \"B\"]\n1. d4 *",
+     {"e4", "e5"},
+     "The comment opened at line 1 is not closed; the game's moves end there.",
+     {"d4"}},
+};
+INSTANTIATE_TEST_SUITE_P(Games, PgnUnclosed, testing::ValuesIn(UnclosedRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 TEST(PgnScan, TextWithoutAGameHoldsNone) {
   for (const char *text : {"", "   \r\n", "Just some words about chess.", "{only a comment}", "(1. e4)"})
     EXPECT_TRUE(pgn::scanPgn(text).empty()) << text;
@@ -279,6 +441,130 @@ const TextRow TextRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Texts, GameTextKind, testing::ValuesIn(TextRows),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// Printable junk, the same every run: words, digits, brackets and signs.
+std::string Junk(size_t size) {
+  static constexpr std::string_view Alphabet =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789       \n\n.,-+=/*![]\"#:?";
+  std::string text;
+  text.reserve(size);
+  uint32_t state = 12345;
+  while (text.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    text += Alphabet[(state >> 16) % Alphabet.size()];
+  }
+  return text;
+}
+
+// Pasted or opened text is a game only when it looks like one: a tag section,
+// or movetext that starts a game and holds nothing but movetext. Each row
+// lists the main lines read; none means the text is refused.
+struct PastedRow {
+  const char *name;
+  std::string text;
+  std::vector<std::vector<std::string>> games;
+};
+void PrintTo(const PastedRow &row, std::ostream *out) { *out << row.name; }
+
+class PastedText : public testing::TestWithParam<PastedRow> {};
+
+TEST_P(PastedText, IsAGameOnlyWhenItLooksLikeOne) {
+  const PastedRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  if (row.games.empty()) {
+    EXPECT_EQ(read.kind, pgn::GameText::Kind::None);
+    EXPECT_EQ(read.error, "The text holds neither a FEN position nor a PGN game.");
+    return;
+  }
+  ASSERT_EQ(read.kind, pgn::GameText::Kind::Pgn) << read.error;
+  ASSERT_EQ(read.games.size(), row.games.size());
+  for (size_t i = 0; i < read.games.size(); ++i) EXPECT_EQ(read.game(i).moves, row.games[i]) << "game " << i;
+}
+
+const PastedRow PastedRows[] = {
+    {"MeetingNotes",
+     "Meeting notes [draft]: 1. budget for 2027\n2. a4 paper and toner\n3. the website (ask Ben)\n",
+     {}},
+    {"FinalScore", "Final score was 1-0 for the home team.", {}},
+    {"LetterWithAMove",
+     "Dear Anna,\n\nthanks for the game. I think 12.Nf3 was my mistake; after it the knight was lost.\n\nBest, Tom\n",
+     {}},
+    {"EmailWithAnOpening", "Hi Bob,\n\nas I said on Friday, 1. e4 is the best move by test.\n\nCheers, Al\n", {}},
+    {"ShoppingList", "Shopping list:\n1. eggs\n2. milk (2 l)\n3. a4 paper, 500 sheets\n4. e4 cables\n", {}},
+    {"Json", "[{\"white\": \"Anna\", \"black\": \"Tom\", \"result\": \"1-0\"},\n {\"moves\": \"e4 e5\"}]\n", {}},
+    {"ReferenceList",
+     "References\n[1] Nimzowitsch, A. My System. 1925.\n[2] Euwe, M. Judgment and Planning in Chess, p. 12.\n",
+     {}},
+    {"TenMegabytesOfJunk", Junk(10 << 20), {}},
+    {"NumberedTaglessGame", "1. e4 e5 2. Nf3 *", {{"e4", "e5", "Nf3"}}},
+    {"BareMoves", "e4 e5 Nf3", {{"e4", "e5", "Nf3"}}},
+    {"TaglessGameWithComments",
+     "1. e4 {the king's pawn} e5 2. Nf3 {develops; 1-0 is far} Nc6 (2... d6 {Philidor}) 3. Bb5 $1 a6!? *",
+     {{"e4", "e5", "Nf3", "Nc6", "Bb5", "a6!?"}}},
+    {"GameAfterProse",
+     "I played 12.Nf3 yesterday and lost. Here is the game:\n\n1. e4 c5 2. Nf3 1-0\nThat was it.",
+     {{"e4", "c5", "Nf3"}}},
+    {"TaggedGameWithAWordInItsMoves", "[Event \"x\"]\n\n1. e4 hello *", {{"e4", "hello"}}},
+    {"TagSectionAlone", "[Event \"x\"]\n[White \"Ann\"]\n", {{}}},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, PastedText, testing::ValuesIn(PastedRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A message quotes at most 40 characters of a token or field, however long
+// it is in the file, and marks the cut with "…"; a UTF-8 letter is not split.
+struct HugeRow {
+  const char *name;
+  std::string text;
+  const char *message;  // "" where only the length is checked
+};
+void PrintTo(const HugeRow &row, std::ostream *out) { *out << row.name; }
+
+class HugeToken : public testing::TestWithParam<HugeRow> {};
+
+TEST_P(HugeToken, IsQuotedShort) {
+  const HugeRow &row = GetParam();
+  const pgn::GameText read = pgn::readGameText(row.text);
+  const std::string message = read.kind == pgn::GameText::Kind::Pgn    ? pgn::loadPgn(read.game(0)).message
+                              : read.kind == pgn::GameText::Kind::None ? read.error
+                                                                       : "";
+  EXPECT_NE(message.find("…"), std::string::npos) << message;
+  EXPECT_LE(message.size(), 200u) << message;
+  if (*row.message) {
+    EXPECT_EQ(message, row.message);
+  }
+}
+
+const std::string Mega(1 << 20, 'N');
+const std::string Accents = [] {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "é";
+  return text;
+}();
+
+const HugeRow HugeRows[] = {
+    {"Move", "[Event \"x\"]\n\n1. " + Mega + " e5 *",
+     "Move 1 of White (NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN…) could not be played: it is not a move. No move of "
+     "the "
+     "game was read."},
+    {"MoveOfLetters", "[Event \"x\"]\n\n1. e4 " + Accents + " *",
+     "Move 1 of Black (éééééééééééééééééééé"
+     "éééééééééééééééééééé…) "
+     "could not be played: it is not a move. The game was read up to the move before it."},
+    {"FenTagValue", "[Event \"x\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1 " + Mega + "\"]\n\n1. Kd2 *", ""},
+    {"FenSideToMove", "4k3/8/8/8/8/8/8/4K3 " + Mega + " - - 0 1\n", ""},
+    {"FenEnPassant", "4k3/8/8/8/8/8/8/4K3 w - " + Mega + " 0 1\n", ""},
+    {"FenCounter", "4k3/8/8/8/8/8/8/4K3 w - - " + std::string(1 << 20, '7') + " 1\n", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Messages, HugeToken, testing::ValuesIn(HugeRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Excerpt, CutsAfterFortyCharacters) {
+  EXPECT_EQ(pgn::excerpt(""), "");
+  EXPECT_EQ(pgn::excerpt(std::string(40, 'a')), std::string(40, 'a'));
+  EXPECT_EQ(pgn::excerpt(std::string(41, 'a')), std::string(40, 'a') + "…");
+  // Forty letters of two bytes each, the forty-first not begun.
+  EXPECT_EQ(pgn::excerpt(Accents), Accents.substr(0, 80) + "…");
+}
 
 TEST(PgnExport, RosterSetUpNumbersAndLines) {
   pgn::PgnGame game;

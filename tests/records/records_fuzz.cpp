@@ -1,7 +1,7 @@
-// Feeds arbitrary text to the FEN and PGN readers and puts what they read
-// into the engine. Besides any crash, hang or out-of-bounds access, a finding
-// is a reading that does not survive being written out and read again, or an
-// engine that does not stand where the reader says it does.
+// Feeds arbitrary text to the FEN and PGN readers (the whole games and the
+// index a chooser lists) and puts what they read into the engine. Besides any crash, hang or out-of-bounds access, a
+// finding is a reading that does not survive being written out and read again, or an engine that does not stand where
+// the reader says it does.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,14 +77,40 @@ void ReadAsPgn(std::string_view text) {
   }
 }
 
+// The index a chooser lists: games in order inside the text, and each game
+// read whole from it saying what the index says, its moves then played.
+void ReadAsIndex(std::string_view text) {
+  const pgn::GameText read = pgn::readGameText(text);
+  Require((read.kind == pgn::GameText::Kind::None) != read.error.empty());
+  Require((read.kind == pgn::GameText::Kind::Pgn) != read.games.empty());
+  if (read.kind != pgn::GameText::Kind::Pgn) return;
+  Require(read.text == text);
+  size_t end = 0;
+  for (size_t i = 0; i < read.games.size(); ++i) {
+    const pgn::PgnIndexEntry &entry = read.games[i];
+    Require(entry.text.at >= end && entry.text.size <= text.size() - entry.text.at);
+    end = entry.text.at + entry.text.size;
+    // A tag the game lacks has an empty span at 0.
+    for (const pgn::TextSpan &span : {entry.white, entry.black, entry.date})
+      Require((span.at == 0 && span.size == 0) || (span.at >= entry.text.at && span.at + span.size <= end));
+    if (i >= 3) continue;
+    const pgn::PgnEntry game = read.game(i);
+    Require(game.moves.size() == entry.plies && game.result == entry.result);
+    Require(game.tag("White") == read.value(entry.white) && game.tag("Black") == read.value(entry.black) &&
+            game.tag("Date") == read.value(entry.date));
+    const pgn::PgnLoad load = pgn::loadPgn(game);
+    Require(load.moves.size() == load.san.size());
+    Require(load.message.substr(0, entry.note.size()) == entry.note);
+  }
+  Require(read.game(read.games.size()).moves.empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   ReadAsFen(text);
   ReadAsPgn(text);
-  const pgn::GameText read = pgn::readGameText(text);
-  Require((read.kind == pgn::GameText::Kind::None) != read.error.empty());
-  Require((read.kind == pgn::GameText::Kind::Pgn) != read.games.empty());
+  ReadAsIndex(text);
   return 0;
 }
