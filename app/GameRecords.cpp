@@ -165,21 +165,25 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
   return game;
 }
 
+namespace {
+
+// A tag's value as a list shows it: a short piece of a long one.
+QString ShownTag(const std::string &value) {
+  const QString text = QString::fromStdString(pgn::excerpt(value)).trimmed();
+  return text.isEmpty() ? QStringLiteral("?") : text;
+}
+
+}  // namespace
+
 GameSummary SummaryOf(const pgn::PgnEntry &entry) {
-  const auto tag = [&](const char *name) {
-    const QString value = QString::fromStdString(entry.tag(name)).trimmed();
-    return value.isEmpty() ? QStringLiteral("?") : value;
-  };
+  const auto tag = [&](const char *name) { return ShownTag(entry.tag(name)); };
   return {tag("White"), tag("Black"), QString::fromStdString(entry.result), tag("Date"), entry.moveCount()};
 }
 
 GameSummary SummaryOf(const pgn::GameText &text, size_t index) {
   if (index >= text.games.size()) return {};
   const pgn::PgnIndexEntry &entry = text.games[index];
-  const auto tag = [&](pgn::TextSpan span) {
-    const QString value = QString::fromStdString(text.value(span)).trimmed();
-    return value.isEmpty() ? QStringLiteral("?") : value;
-  };
+  const auto tag = [&](pgn::TextSpan span) { return ShownTag(text.value(span)); };
   return {tag(entry.white), tag(entry.black),
           QString::fromLatin1(entry.result.data(), static_cast<qsizetype>(entry.result.size())), tag(entry.date),
           entry.moveCount()};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Config.h"
+#include "Fen.h"
 #include "StauntonPieces.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -90,13 +91,28 @@ std::array<QImage, PieceBitmapCount> ScaleLoaded(int pixels) {
 }  // namespace
 
 bool LoadPieceModule() {
-  const QString path = PieceSetPath(ShortStringText(Config.PieceSetFile));
-  std::shared_ptr<const platform::Module> module = platform::Module::LoadFile(path);
+  const QString name = ShortStringText(Config.PieceSetFile);
+  const QString path = PieceSetPath(name);
+  QString why;
+  std::shared_ptr<const platform::Module> module = platform::Module::LoadFile(path, &why);
   // A set is used whole or not at all: every bitmap must be there and decode.
-  for (int id = FirstPieceBitmap; module && id < FirstPieceBitmap + PieceBitmapCount; ++id)
-    if (module->LoadBitmap(id).isNull()) module.reset();
+  for (int id = FirstPieceBitmap; module && id < FirstPieceBitmap + PieceBitmapCount; ++id) {
+    QString bitmap;
+    if (module->LoadBitmap(id, &bitmap).isNull()) {
+      why = QStringLiteral("bitmap %1: %2").arg(id).arg(bitmap);
+      module.reset();
+    }
+  }
   if (!module) {
-    platform::ShowMessageBox(QStringLiteral("Error"), QStringLiteral("Invalid piece file"));
+    // The caption and the first word as they always were; then what was
+    // wrong, and what is shown instead. The name may be any bytes of the
+    // settings record, so only a short piece of it is quoted.
+    if (why.isEmpty()) why = QStringLiteral("not found");
+    platform::ShowMessageBox(QStringLiteral("Error: \"%1\" cannot be used as a piece set (%2). The built-in pieces "
+                                            "are shown instead.")
+                                 .arg(QString::fromStdString(pgn::excerpt(name.toStdString())),
+                                      QString::fromStdString(pgn::excerpt(why.toStdString()))),
+                             QStringLiteral("Invalid piece file"));
     return false;
   }
   PieceModule = std::move(module);

@@ -31,7 +31,8 @@ extern uint16_t SquareSize;
 // Opens the module named by Config.PieceSetFile (a bare name is looked for in
 // the program's folder) and makes it PieceModule. A file that cannot be read,
 // is not a resource module or lacks any of the 18 bitmaps in a readable form
-// is refused as a whole with the message "Error" (caption "Invalid piece file").
+// is refused as a whole with a message (caption "Invalid piece file") that
+// begins "Error" and says what was wrong and that the built-in pieces are used.
 bool LoadPieceModule();
 
 // The widest piece image the board takes from a set: what fits eight times

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "Fen.h"
+
 namespace engines {
 
 namespace {
@@ -183,7 +185,8 @@ void UciEngine::handle(const QByteArray &line) {
         }
         const bool legal = !m_checkMoves || (move->isEmpty() ? m_legal.isEmpty() : m_legal.contains(*move));
         if (!legal) {
-          const QString given = move->isEmpty() ? QString::fromUtf8(line.simplified().left(40)) : *move;
+          const QString given = QString::fromStdString(
+              pgn::excerpt(move->isEmpty() ? line.simplified().toStdString() : move->toStdString()));
           fail(tr("The engine %1 played an illegal move: %2.").arg(m_entry.name, given));
           return;
         }

@@ -351,7 +351,8 @@ TEST_F(LookAndFeelTest, ADamagedSetFallsBackToTheBuiltInPieces) {
             TChooseColorDlg::PieceSetChosen);
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_EQ(messages.seen[0].caption, "Invalid piece file");
-  EXPECT_EQ(messages.seen[0].text, "Error");
+  EXPECT_TRUE(messages.seen[0].text.startsWith("Error: \"Broken.pcs\" cannot be used as a piece set ("))
+      << messages.seen[0].text.toStdString();
   EXPECT_EQ(Config.PieceSetFile.Length, 0);
   EXPECT_EQ(SquareSize, 46);
   EXPECT_EQ(PieceImages, m_builtIn);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <random>
 
 #include "Config.h"
 #include "PieceSetWriter.h"
@@ -227,7 +228,10 @@ TEST_F(PieceSetTest, BadFilesAreRefusedWholeAndForgotten) {
     UseSet(m_dir.filePath(c.name));
     ASSERT_EQ(m_messages.seen.size(), 1u);
     EXPECT_EQ(m_messages.seen[0].caption, "Invalid piece file");
-    EXPECT_EQ(m_messages.seen[0].text, "Error");
+    EXPECT_TRUE(m_messages.seen[0].text.startsWith("Error: \"" + m_dir.filePath(c.name).left(40)))
+        << m_messages.seen[0].text.toStdString();
+    EXPECT_TRUE(m_messages.seen[0].text.endsWith("). The built-in pieces are shown instead."))
+        << m_messages.seen[0].text.toStdString();
     EXPECT_EQ(m_messages.seen[0].buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(Config.PieceSetFile.Length, 0);
     EXPECT_TRUE(PieceModule->IsProgram());
@@ -240,6 +244,27 @@ TEST_F(PieceSetTest, BadFilesAreRefusedWholeAndForgotten) {
   ASSERT_EQ(m_messages.seen.size(), 1u);
   EXPECT_EQ(m_messages.seen[0].caption, "Invalid piece file");
   EXPECT_EQ(Config.PieceSetFile.Length, 0);
+}
+
+// A settings record of random bytes names a "set" of any bytes and length:
+// the message quotes a short piece of it and says what is used instead.
+TEST_F(PieceSetTest, ARandomSettingsRecordSaysWhatWasWrong) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::memset(&Config.PieceSetFile, 0, sizeof(Config.PieceSetFile));
+    Config.PieceSetFile.Length = static_cast<uint8_t>(random() % 255 + 1);
+    for (char &c : Config.PieceSetFile.Text) c = static_cast<char>(random() % 255 + 1);  // a length past it too
+    LoadPieceImages();
+    ASSERT_EQ(m_messages.seen.size(), 1u) << round;
+    const QString text = m_messages.seen[0].text;
+    EXPECT_EQ(m_messages.seen[0].caption, "Invalid piece file");
+    EXPECT_TRUE(text.startsWith("Error: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("The built-in pieces are shown instead.")) << text.toStdString();
+    EXPECT_LT(text.size(), 200) << text.toStdString();
+    EXPECT_TRUE(PieceModule->IsProgram());
+    EXPECT_EQ(Config.PieceSetFile.Length, 0);
+    m_messages.seen.clear();
+  }
 }
 
 TEST_F(PieceSetTest, DrawPieceCoversTheSquareWithMaskAndImage) {
