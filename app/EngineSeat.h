@@ -62,6 +62,17 @@ class TEngineSeat : public QObject {
   // true once a move was made.
   bool PlayFound(const MoveRecord &move, uint8_t side);
 
+  // The seed of the built-in engine's other moves at a limited level: 0 (as
+  // the program starts) draws a new one for every game from a counter and
+  // the clock; any other number is every game's seed from now on, so that a
+  // test or a replay gets the same moves for the same moves of the person.
+  // A game is new when it starts from another position than the last one
+  // searched, or stands at its first move or before it and is not the game
+  // of the last search.
+  static void SetLevelSeed(uint64_t seed);
+  // The seed of the game last searched.
+  uint64_t GameSeed() const { return m_seed; }
+
   // The limits of a search for the side to move under the time control.
   static engines::SearchLimits LimitsOf(const TConfig &config, const TChessTimer &white, const TChessTimer &black,
                                         int32_t allowance);
@@ -124,6 +135,11 @@ class TEngineSeat : public QObject {
   int m_moveValue = 0;   // the score of the move found last
   bool m_moveHasValue = false;
   int m_moveRootMoves = 0;
+  // The game of the last search of the built-in engine, and its seed.
+  bool m_seeded = false;
+  pgn::Position m_seedStart;
+  std::vector<MoveRecord> m_seedMoves;
+  uint64_t m_seed = 0;
   bool m_scoreValid = false;  // `m_score` is that of the last move played
   int m_score = 0;
   int m_scoreRootMoves = 0;

@@ -6,7 +6,7 @@ of varied openings, each opening played with both colours. Prints the score
 of every pairing with its 95 % error margin and the Elo difference it means.
 
 usage: levels_match.py [--uci build/release/quillon-uci] [--games 40]
-                       [--base 2000] [--inc 20] [--pairings neighbours,stockfish,fairymax]
+                       [--base 1000] [--inc 100] [--pairings neighbours,stockfish,fairymax]
                        [--levels 1-10]
 Run it with `nice -n 19` on a shared machine.
 """
@@ -118,6 +118,7 @@ def match(name, first, second, games, base, increment, arbiter, max_plies):
     """`first` and `second` make fresh players; the points are first's."""
     players = (first(), second())
     points = []
+    flags = [0, 0]
     try:
         for game in range(games):
             opening = OPENINGS[(game // 2) % len(OPENINGS)].split()
@@ -126,11 +127,13 @@ def match(name, first, second, games, base, increment, arbiter, max_plies):
                 engine.send("ucinewgame", "isready")
                 engine.until("readyok", 10)
             sides = {first_white: ("first", players[0]), not first_white: ("second", players[1])}
-            fault, text, _ = play_game(sides, base, increment, max_plies, arbiter, faults=("first",), opening=opening)
-            if fault:
+            # A loss on time counts as a loss, as in any match: on a busy
+            # machine it is a fact of the clock, not of the level.
+            _, text, _ = play_game(sides, base, increment, max_plies, arbiter, opening=opening)
+            if " played " in text or "did not answer" in text:
                 print(f"FAULT: {name} game {game + 1}: {text}", flush=True)
-                points.append(0.0)
-                continue
+            if "lost on time" in text:
+                flags[0 if text.split()[1] == "(first" else 1] += 1
             result = text.split()[0]
             white_points = {"1-0": 1.0, "0-1": 0.0}.get(result, 0.5)
             points.append(white_points if first_white else 1 - white_points)
@@ -138,15 +141,15 @@ def match(name, first, second, games, base, increment, arbiter, max_plies):
     finally:
         for engine in players:
             engine.close()
-    return points
+    return points, flags
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--uci", default="build/release/quillon-uci")
     parser.add_argument("--games", type=int, default=40)
-    parser.add_argument("--base", type=int, default=2000, help="ms per side per game")
-    parser.add_argument("--inc", type=int, default=20, help="ms added per move")
+    parser.add_argument("--base", type=int, default=1000, help="ms per side per game")
+    parser.add_argument("--inc", type=int, default=100, help="ms added per move")
     parser.add_argument("--pairings", default="neighbours,stockfish,fairymax")
     parser.add_argument("--levels", default="1-10", help="a range such as 1-10 or 8-10")
     parser.add_argument("--max-plies", type=int, default=300)
@@ -159,8 +162,8 @@ def main():
     started = time.monotonic()
 
     def run(name, first, second):
-        points = match(name, first, second, args.games, args.base, args.inc, arbiter, args.max_plies)
-        table.append(score_line(name, points, args.games))
+        points, flags = match(name, first, second, args.games, args.base, args.inc, arbiter, args.max_plies)
+        table.append(score_line(name, points, args.games) + f"   lost on time {flags[0]}:{flags[1]}")
         print(table[-1], flush=True)
 
     for level in levels:
