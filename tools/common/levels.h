@@ -5,26 +5,29 @@
 // plays another legal move than the one the search found.
 //
 //   level  depth  time   other move  shown as
-//     1      1     10 %     40 %     beginner
-//     2      1     10 %     25 %     novice
-//     3      1     15 %     12 %     casual player
-//     4      2     20 %      6 %     club beginner
-//     5      2     25 %      0 %     club player
-//     6      3     30 %      0 %     strong club player
-//     7      3     50 %      0 %     tournament player
-//     8      4     60 %      0 %     strong tournament player
-//     9      5     75 %      0 %     expert
+//     1      1     20 %     50 %     beginner
+//     2      1     20 %     30 %     novice
+//     3      1     20 %     18 %     casual player
+//     4      1     20 %      8 %     club beginner
+//     5      1     20 %      0 %     club player
+//     6      2     30 %      8 %     strong club player
+//     7      2     30 %      0 %     tournament player
+//     8      3     40 %      0 %     strong tournament player
+//     9      4     60 %      0 %     expert
 //    10      -    100 %      0 %     full strength
 //
-// Why these: the search reaches five or six plies in a fraction of a second,
-// so on any clock the depth decides most of the strength, and one ply less is
-// a clear step down as long as the engine is not already held by the clock;
-// the shorter time makes the step hold on a fast clock as well. Below two
-// plies there is no depth left to take away, so the lowest levels play a
-// random other move in the given share of their moves: a beginner's
-// oversights, not a weaker evaluation, and they show as such on the board.
-// The shares step down so that each level scores well over half against the
-// one below it (the README gives the measured table).
+// Why these: each ply of depth is a clear step in strength, larger than any
+// share of the time, because the search needs several times as long for
+// every ply more and a shorter time seldom costs a whole one; so the depths
+// carry the upper levels, each a ply below the next, and level 9 stops a ply
+// or two short of what the full engine reaches on a fast clock. The time
+// shares only keep a weakened search from using more of a long clock than
+// its depth needs. Below one ply there is no depth left to take away: the
+// lower levels play, in the given share of their moves, a random other legal
+// move than the search's, which is how a beginner's oversights look on the
+// board; the shares fall level by level and once more at level 6, a ply
+// deeper. Each level scores well over 60 % against the one below it (the
+// README gives the measured table and the command that measures it).
 //
 // Level 10 touches nothing: no depth, no time limit of its own and the
 // search's move, so its games are those of the unlimited engine.
@@ -32,8 +35,9 @@
 // The other move is chosen by a number drawn from the game's seed and the
 // position on the board, nothing else: the same seed and the same moves of
 // the opponent give the same game again, as long as the searches themselves
-// end by their depth (at these levels they do in a few milliseconds). The
-// opening book, which the engine consults inside Think, keeps its own choice.
+// end by their depth (up to level 9 they do within some tens of
+// milliseconds, before all but the fastest clocks end them). The opening
+// book, which the engine consults inside Think, keeps its own choice.
 #pragma once
 
 #include <cstdint>
