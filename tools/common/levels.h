@@ -10,7 +10,7 @@
 //     3      1     20 %     18 %     casual player
 //     4      1     20 %      8 %     club beginner
 //     5      1     20 %      0 %     club player
-//     6      2     30 %      8 %     strong club player
+//     6      2     30 %      4 %     strong club player
 //     7      2     30 %      0 %     tournament player
 //     8      3     40 %      0 %     strong tournament player
 //     9      4     60 %      0 %     expert
