@@ -4,8 +4,9 @@
 // search thread) or a UCI program chosen in the Engine dialog, each behind the
 // ChessEngine interface. The seat turns the game and the time control into
 // what the engine is told, its read-outs into the window's texts, and plays
-// the move it found into the game: the built-in engine's with ForceMove, a
-// program's as a person's. A program's score stands in for the built-in
+// the move it found into the game: the built-in engine's with ForceMove (or,
+// when a limited level chose another move than its line's first, as a
+// person's), a program's as a person's. A program's score stands in for the built-in
 // engine's mate announcement and resignation offer. When the program fails,
 // the seat goes back to the built-in engine and says what happened.
 
