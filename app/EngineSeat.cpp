@@ -1,8 +1,10 @@
 #include "EngineSeat.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "ChessTimer.h"
@@ -55,6 +57,21 @@ std::optional<MoveRecord> RecordIn(const pgn::Position &position, const QString 
 
 QString Notation(const MoveRecord &move, int32_t limit = 12) { return records::MoveNotation(move, limit); }
 
+uint64_t FixedSeed = 0;
+
+bool SameMoves(const std::vector<MoveRecord> &a, const std::vector<MoveRecord> &b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MoveRecord)) == 0);
+}
+
+// A limited level of the built-in engine may have chosen another move than
+// the first of the line it searched, which ForceMove would play.
+bool OtherThanSearched(const MoveRecord &move) {
+  MoveRecord line[2] = {};
+  int32_t value = 0;
+  if (move.piece == 0 || GetMainLine(&value, line, 1) != QUILLON_OK || line[0].piece == 0) return false;
+  return std::memcmp(&move, &line[0], 5) != 0;
+}
+
 qint64 Remaining(int64_t total, const TChessTimer &clock) {
   return std::max<int64_t>(total - clock.GetCurTicks(), MinimumAllowance);
 }
@@ -64,6 +81,8 @@ qint64 Remaining(int64_t total, const TChessTimer &clock) {
 TEngineSeat::TEngineSeat(QObject *parent) : QObject(parent) { Attach(std::make_unique<engines::QuillonEngine>()); }
 
 TEngineSeat::~TEngineSeat() = default;
+
+void TEngineSeat::SetLevelSeed(uint64_t seed) { FixedSeed = seed; }
 
 engines::EngineEntry TEngineSeat::EntryOf(const engines::EngineChoice &choice) {
   if (choice.chosen.isEmpty()) return {};
@@ -113,6 +132,19 @@ QString TEngineSeat::Name() const {
 void TEngineSeat::Go(const pgn::Position &start, const std::vector<MoveRecord> &moves,
                      const engines::SearchLimits &limits) {
   if (!m_uci) {
+    const bool newGame = !m_seeded || start != m_seedStart || (moves.size() <= 1 && !SameMoves(moves, m_seedMoves));
+    if (newGame) {
+      static uint64_t games = 0;
+      m_seed = FixedSeed != 0
+                   ? FixedSeed
+                   : static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 0x9E3779B97F4A7C15ull + ++games;
+    }
+    m_seeded = true;
+    m_seedStart = start;
+    m_seedMoves = moves;
+    if (auto *quillon = qobject_cast<engines::QuillonEngine *>(m_engine.get()))
+      quillon->setLevel(m_choice.BuiltInLevel(), m_seed,
+                        Config.TimeControlKind == MaxDepth ? int32_t{Config.MaxDepthPlies} : -1);
     // The built-in engine searches the library's game, which is this one.
     m_wanted = true;
     m_engine->go(limits);
@@ -186,7 +218,9 @@ void TEngineSeat::BestMove(const QString &move) {
 
 bool TEngineSeat::PlayMove(bool found, const MoveRecord &move) {
   if (!m_uci) {
-    // The engine's best move of the line it just searched, with its score.
+    // The engine's best move of the line it just searched, with its score;
+    // a limited level's other move as a person's.
+    if (found && OtherThanSearched(move)) return SubmitMove(&move) == QUILLON_OK;
     ForceMove();
     return true;
   }
@@ -199,6 +233,7 @@ bool TEngineSeat::PlayFound(const MoveRecord &move, uint8_t side) {
   if (!m_uci) {
     // Nothing was played or searched since, so the engine's best move is this
     // one; should the engine keep no best move at this point, it is submitted.
+    if (OtherThanSearched(move)) return SubmitMove(&move) == QUILLON_OK;
     ForceMove();
     if (GetPlayer() == side) SubmitMove(&move);
     return GetPlayer() != side;

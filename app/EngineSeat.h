@@ -4,8 +4,9 @@
 // search thread) or a UCI program chosen in the Engine dialog, each behind the
 // ChessEngine interface. The seat turns the game and the time control into
 // what the engine is told, its read-outs into the window's texts, and plays
-// the move it found into the game: the built-in engine's with ForceMove, a
-// program's as a person's. A program's score stands in for the built-in
+// the move it found into the game: the built-in engine's with ForceMove (or,
+// when a limited level chose another move than its line's first, as a
+// person's), a program's as a person's. A program's score stands in for the built-in
 // engine's mate announcement and resignation offer. When the program fails,
 // the seat goes back to the built-in engine and says what happened.
 
@@ -62,6 +63,17 @@ class TEngineSeat : public QObject {
   // Plays the move a search without deadline found earlier, `side` to move;
   // true once a move was made.
   bool PlayFound(const MoveRecord &move, uint8_t side);
+
+  // The seed of the built-in engine's other moves at a limited level: 0 (as
+  // the program starts) draws a new one for every game from a counter and
+  // the clock; any other number is every game's seed from now on, so that a
+  // test or a replay gets the same moves for the same moves of the person.
+  // A game is new when it starts from another position than the last one
+  // searched, or stands at its first move or before it and is not the game
+  // of the last search.
+  static void SetLevelSeed(uint64_t seed);
+  // The seed of the game last searched.
+  uint64_t GameSeed() const { return m_seed; }
 
   // The limits of a search for the side to move under the time control;
   // clocks that count down send the time left and the increment, with the
@@ -134,6 +146,11 @@ class TEngineSeat : public QObject {
   int m_moveValue = 0;   // the score of the move found last
   bool m_moveHasValue = false;
   int m_moveRootMoves = 0;
+  // The game of the last search of the built-in engine, and its seed.
+  bool m_seeded = false;
+  pgn::Position m_seedStart;
+  std::vector<MoveRecord> m_seedMoves;
+  uint64_t m_seed = 0;
   bool m_scoreValid = false;  // `m_score` is that of the last move played
   // The value of the engine's last search for its move, from its side, for
   // either kind of engine.

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   polyglot pgn-extract binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev file groff-base
-  python3 stockfish
+  python3 stockfish fairymax
 )
 
 missing=()

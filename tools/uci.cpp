@@ -28,6 +28,7 @@
 #include "Fen.h"
 #include "SetUp.h"
 #include "bench.h"
+#include "levels.h"
 #include "quillon.h"
 
 #ifndef QUILLON_VERSION
@@ -156,11 +157,15 @@ class Session {
       Say(std::string("id name Quillon ") + QUILLON_VERSION);
       Say("id author the Kavrin developers");
       Say("option name OwnBook type check default true");
+      Say("option name UCI_LimitStrength type check default false");
+      Say("option name Skill Level type spin default 10 min 1 max 10");
+      Say("option name Seed type spin default 0 min 0 max 2147483647");
       Say("uciok");
     } else if (command == "isready") {
       Say("readyok");
     } else if (command == "ucinewgame") {
       Stop();
+      NewSeed();
       SetPosition({"position", "startpos"});
     } else if (command == "setoption") {
       SetOption(words);
@@ -233,8 +238,29 @@ class Session {
       }
     }
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "ownbook") m_ownBook = value != "false";
+    if (name == "ownbook") {
+      m_ownBook = value != "false";
+    } else if (name == "uci_limitstrength") {
+      m_limitStrength = value == "true";
+    } else if (name == "skill level") {
+      m_skill = static_cast<int>(
+          std::clamp<int64_t>(Number(value).value_or(m_skill), quillon::levels::Weakest, quillon::levels::Strongest));
+    } else if (name == "seed") {
+      m_seedOption = static_cast<uint64_t>(std::clamp<int64_t>(Number(value).value_or(0), 0, INT32_MAX));
+      NewSeed();
+    }
   }
+
+  // A weakened level's other moves follow the game's seed: the Seed option's
+  // for every game when one is set, else a new one for every ucinewgame.
+  void NewSeed() {
+    static uint64_t games = 0;
+    m_seed = m_seedOption != 0
+                 ? m_seedOption
+                 : static_cast<uint64_t>(Clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull + ++games;
+  }
+
+  int Level() const { return m_limitStrength ? m_skill : quillon::levels::Strongest; }
 
   // Every way out but the last leaves the position refused.
   void SetPosition(const std::vector<std::string_view> &words) {
@@ -348,11 +374,16 @@ class Session {
       return;
     }
     const Clock::time_point start = Clock::now();
-    const std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
+    const int level = Level();
+    std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
+    if (allowance)
+      allowance = Milliseconds(quillon::levels::TimeLimit(
+          level, static_cast<int32_t>(std::min<int64_t>(allowance->count(), INT32_MAX - 1))));
     // On a clock down to its last milliseconds one iteration is all there is
     // time for, and its answer is given at once rather than at the deadline.
     const int fallback = allowance && *allowance <= Milliseconds(1) ? 1 : 23;
-    const int depth = limits.depth ? static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, 23)) : fallback;
+    const int depth = quillon::levels::DepthLimit(
+        level, limits.depth ? static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, 23)) : fallback);
     // The search stops itself at its deadline; the monitor is only its backstop.
     const int32_t limit =
         allowance ? static_cast<int32_t>(std::min<int64_t>(allowance->count(), INT32_MAX - 1)) : INT32_MAX;
@@ -366,7 +397,7 @@ class Session {
     SetMaxDepth(depth);
     // The monitor first: the engine thread waits for it before it answers.
     m_monitor = std::thread([this, start, allowance] { Monitor(start, allowance); });
-    m_engine = std::thread([this, limit, infinite = limits.infinite] {
+    m_engine = std::thread([this, limit, level, infinite = limits.infinite] {
       uint8_t status = 0;
       Think(limit, &status);
       {
@@ -380,7 +411,9 @@ class Session {
       int32_t value = 0;
       MoveRecord line[34] = {};
       GetMainLine(&value, line, 33);
-      Say("bestmove " + Coordinates(line[0]));
+      const MoveRecord move =
+          level < quillon::levels::Strongest ? quillon::levels::ChooseMove(level, m_seed, line[0]) : line[0];
+      Say("bestmove " + Coordinates(move));
     });
   }
 
@@ -519,6 +552,10 @@ class Session {
   }
 
   bool m_ownBook = true;
+  bool m_limitStrength = false;
+  int m_skill = quillon::levels::Strongest;
+  uint64_t m_seedOption = 0;  // 0: a new seed for every game
+  uint64_t m_seed = 0;
   std::string m_root;  // the FEN of the game's start, empty for the initial position
   std::vector<MoveRecord> m_moves;
   bool m_refused = false;  // the last position was refused: nothing is searched
@@ -538,7 +575,7 @@ class Session {
 int main() {
   std::ios::sync_with_stdio(false);
   Session session;
-  session.Handle("position startpos");
+  session.Handle("ucinewgame");
   std::string line;
   while (std::getline(std::cin, line)) {
     const std::vector<std::string_view> words = Split(line);

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "levels.h"
+
 namespace engines {
 
 namespace {
@@ -116,6 +118,7 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
   LimitBox = Named(new QCheckBox(tr("&Limit strength"), this), "LimitBox");
   StrengthLabel = Named(new QLabel(tr("Elo:"), this), "StrengthLabel");
   StrengthEdit = Named(new QSpinBox(this), "StrengthEdit");
+  LevelText = Named(new QLabel(this), "LevelText");
   ThreadsEdit = Named(new QSpinBox(this), "ThreadsEdit");
   HashEdit = Named(new QSpinBox(this), "HashEdit");
   HashEdit->setSuffix(tr(" MB"));
@@ -130,7 +133,11 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
 
   auto *form = new QFormLayout;
   form->addRow(LimitBox);
-  form->addRow(StrengthLabel, StrengthEdit);
+  auto *strengthRow = new QHBoxLayout;
+  strengthRow->addWidget(StrengthEdit);
+  strengthRow->addWidget(LevelText, 1);
+  form->addRow(StrengthLabel, strengthRow);
+  StrengthLabel->setBuddy(StrengthEdit);
   form->addRow(tr("&Threads:"), ThreadsEdit);
   form->addRow(tr("&Hash:"), HashEdit);
 
@@ -150,6 +157,8 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
   connect(RemoveBtn, &QPushButton::clicked, this, &EngineDlg::RemoveBtnClick);
   connect(EngineList, &QListWidget::currentRowChanged, this, &EngineDlg::SelectionChanged);
   connect(LimitBox, &QCheckBox::toggled, StrengthEdit, &QSpinBox::setEnabled);
+  connect(LimitBox, &QCheckBox::toggled, this, &EngineDlg::StrengthEdited);
+  connect(StrengthEdit, &QSpinBox::valueChanged, this, &EngineDlg::StrengthEdited);
 
   m_probe = new EngineProbe(this);
   connect(m_probe, &EngineProbe::found, this, &EngineDlg::Found);
@@ -240,6 +249,23 @@ void EngineDlg::ShowRow(int row) {
   for (const EngineEntry &entry : m_edit.added) userAdded = userAdded || entry.name == name;
   RemoveBtn->setEnabled(userAdded);
 
+  if (name.isEmpty()) {
+    // The built-in engine: its level, whichever engine was shown before.
+    const int level = m_edit.builtInLevel;
+    const bool limit = m_edit.builtInLimit;
+    StrengthLabel->setText(tr("Le&vel:"));
+    StrengthEdit->setRange(quillon::levels::Weakest, quillon::levels::Strongest);
+    StrengthEdit->setValue(level);
+    LimitBox->setEnabled(true);
+    LimitBox->setChecked(limit);
+    StrengthEdit->setEnabled(limit);
+    LevelText->setVisible(true);
+    StrengthEdited();
+    ShowSpin(ThreadsEdit, nullptr, 0);
+    ShowSpin(HashEdit, nullptr, 0);
+    return;
+  }
+  LevelText->setVisible(false);
   const QList<uci::Option> options = found ? found->options : QList<uci::Option>{};
   const uci::StrengthKind strength = uci::StrengthOf(options);
   const uci::Option *range = strength == uci::StrengthKind::Elo ? uci::FindOption(options, QStringLiteral("UCI_Elo"))
@@ -257,6 +283,19 @@ void EngineDlg::ShowRow(int row) {
   };
   ShowSpin(ThreadsEdit, spin("Threads"), m_edit.settings.threads);
   ShowSpin(HashEdit, spin("Hash"), m_edit.settings.hashMb);
+}
+
+bool EngineDlg::BuiltInShown() const {
+  const int row = EngineList->currentRow();
+  return row >= 0 && EngineList->item(row)->data(Qt::UserRole).toString().isEmpty();
+}
+
+void EngineDlg::StrengthEdited() {
+  if (!BuiltInShown()) return;
+  m_edit.builtInLimit = LimitBox->isChecked();
+  m_edit.builtInLevel = StrengthEdit->value();
+  const int level = StrengthEdit->value();
+  LevelText->setText(tr("%1 \u2014 %2").arg(level).arg(QString::fromLatin1(quillon::levels::Description(level))));
 }
 
 void EngineDlg::addEngine(const EngineEntry &given) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The "Engine..." dialog: which engine plays and analyses, and with what
-// strength and resources. The built-in engine comes first; the engines found
+// strength and resources (for the built-in engine a level from 1 to 10,
+// kept apart from a program's settings). The built-in engine comes first; the engines found
 // on the machine appear as they answer their probe; the user adds and removes
 // engines of their own. It edits a copy of the choice and hands it back on OK.
 
@@ -65,6 +66,10 @@ class EngineDlg : public QDialog {
   void SelectionChanged();
   void OKBtnClick();
   void ShowRow(int row);
+  // The built-in engine's row is the current one: its limit and level are
+  // what the check box and the spin box show.
+  bool BuiltInShown() const;
+  void StrengthEdited();
   void RefreshRows();
   int RowOf(const QString &name) const;
 
@@ -82,6 +87,7 @@ class EngineDlg : public QDialog {
   QCheckBox *LimitBox = nullptr;
   QLabel *StrengthLabel = nullptr;
   QSpinBox *StrengthEdit = nullptr;
+  QLabel *LevelText = nullptr;  // the built-in engine's level in words
   QSpinBox *ThreadsEdit = nullptr;
   QSpinBox *HashEdit = nullptr;
   QPushButton *OKBtn = nullptr;

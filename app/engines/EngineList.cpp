@@ -9,6 +9,7 @@
 #include "Config.h"
 #include "IniText.h"
 #include "WholeFile.h"
+#include "levels.h"
 
 namespace engines {
 
@@ -109,6 +110,12 @@ EngineChoice LoadEngineChoice(const QString &path) {
   choice.settings.strength = number("choice/strength", 0, 100000);
   choice.settings.threads = number("choice/threads", 0, 1024);
   choice.settings.hashMb = number("choice/hash", 0, 1 << 20);
+  // Files from before the levels have neither key: full strength.
+  choice.builtInLimit = settings.value(QStringLiteral("choice/quillonLimitStrength")).toBool();
+  bool levelRead = false;
+  const int level = settings.value(QStringLiteral("choice/quillonLevel")).toInt(&levelRead);
+  choice.builtInLevel =
+      levelRead ? std::clamp(level, quillon::levels::Weakest, quillon::levels::Strongest) : quillon::levels::Strongest;
   return choice;
 }
 
@@ -128,6 +135,8 @@ bool SaveEngineChoice(const EngineChoice &choice, QString &error, const QString 
   text.value(QStringLiteral("strength"), choice.settings.strength);
   text.value(QStringLiteral("threads"), choice.settings.threads);
   text.value(QStringLiteral("hash"), choice.settings.hashMb);
+  text.value(QStringLiteral("quillonLevel"), choice.builtInLevel);
+  text.value(QStringLiteral("quillonLimitStrength"), choice.builtInLimit);
   return files::WriteWhole(path, text.text(), error);
 }
 

@@ -59,6 +59,12 @@ struct EngineChoice {
   QList<EngineEntry> added;  // the engines the user added
   QString chosen;            // name of the chosen engine; empty for the built-in one
   EngineSettings settings;   // asked of the chosen engine
+  // The built-in engine's strength, kept whichever engine is chosen: a level
+  // of quillon::levels, in force while `builtInLimit` is set.
+  bool builtInLimit = false;
+  int builtInLevel = 10;
+  // The level the built-in engine plays at: 10 (full strength) unless limited.
+  int BuiltInLevel() const { return builtInLimit ? builtInLevel : 10; }
   bool operator==(const EngineChoice &) const = default;
 };
 

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <thread>
 
 #include "engines/Uci.h"
+#include "levels.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
 #include "quillon.h"
@@ -34,21 +36,52 @@ QuillonEngine::~QuillonEngine() {
 
 void QuillonEngine::start() { emit ready(); }
 
-void QuillonEngine::go(const SearchLimits &) {
+void QuillonEngine::setLevel(int level, uint64_t seed, int32_t gameDepth) {
+  m_level = std::clamp(level, quillon::levels::Weakest, quillon::levels::Strongest);
+  m_seed = seed;
+  m_gameDepth = gameDepth;
+}
+
+namespace {
+
+// The time a search is given, as far as the limits tell it: the controller
+// keeps the real deadline, and a level only ever takes a share of this.
+int32_t GivenTime(const SearchLimits &limits) {
+  qint64 given = 0;
+  if (limits.kind == SearchLimits::Kind::MoveTime) {
+    given = limits.moveTimeMs;
+  } else if (limits.kind == SearchLimits::Kind::Clock) {
+    const bool white = GetPlayer() == QUILLON_WHITE;
+    const qint64 left = white ? limits.whiteMs : limits.blackMs;
+    const qint64 increment = white ? limits.whiteIncMs : limits.blackIncMs;
+    given = left / (limits.movesToGo > 0 ? limits.movesToGo : 30) + increment;
+  }
+  return given > 0 ? static_cast<int32_t>(std::min<qint64>(given, INT32_MAX - 1)) : INT32_MAX;
+}
+
+}  // namespace
+
+void QuillonEngine::go(const SearchLimits &limits) {
   // The search is not re-entrant: whatever started the one still running, it
   // ends before the next begins.
   cancel();
   CurrentEngine = this;
   const uint64_t search = m_search = ++SearchesStarted;
   m_wanted = true;
+  m_searchLevel = m_level;
+  const bool weakened = m_level < quillon::levels::Strongest;
+  const int32_t limit = weakened ? quillon::levels::TimeLimit(m_level, GivenTime(limits)) : INT32_MAX;
+  if (weakened) SetMaxDepth(quillon::levels::DepthLimit(m_level, m_gameDepth));
   ThreadFinished = 0;
   // Detached: StopThinking waits for ThreadFinished.
-  std::thread([search] {
+  std::thread([search, limit, weakened, gameDepth = m_gameDepth] {
     const int running = ++SearchThreadsRunning;
     for (int peak = SearchThreadsPeak; running > peak && !SearchThreadsPeak.compare_exchange_weak(peak, running);) {
     }
     uint8_t status = 0;
-    Think(INT32_MAX, &status);
+    Think(limit, &status);
+    // Every other search, the hint's and the analysis's, goes as deep as the game allows.
+    if (weakened) SetMaxDepth(gameDepth);
     --SearchThreadsRunning;
     ThreadFinished = 1;
     // The move is played as soon as the window thread gets to it. The call
@@ -85,8 +118,12 @@ void QuillonEngine::searchEnded(uint64_t search) {
   m_wanted = false;
   MoveRecord line[2] = {};
   int32_t value = 0;
-  const bool found = GetMainLine(&value, line, 1) == QUILLON_OK && line[0].piece != 0;
-  emit bestMove(found ? uci::Coordinates(line[0]) : QString());
+  GetMainLine(&value, line, 1);
+  // The game position is still the one searched: a move or take-back since would have cancelled.
+  const MoveRecord move = m_searchLevel < quillon::levels::Strongest
+                              ? quillon::levels::ChooseMove(m_searchLevel, m_seed, line[0])
+                              : line[0];
+  emit bestMove(move.piece != 0 ? uci::Coordinates(move) : QString());
 }
 
 SearchInfo QuillonEngine::info() const {

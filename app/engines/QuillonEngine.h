@@ -36,7 +36,9 @@ class QuillonEngine : public ChessEngine {
   void setGame(const QString &, const QStringList &) override {}
   // Starts Think on the worker thread, after a search still running has
   // ended. The limits are the caller's to keep: it stops the search at its
-  // deadline, and the depth limit is the engine's own setting.
+  // deadline, and the depth limit is the engine's own setting. Below level
+  // 10 the search ends sooner by itself: at the level's depth, and at its
+  // share of the time the limits give.
   void go(const SearchLimits &limits) override;
   // Asks the search to end; `bestMove` follows once its thread has returned.
   void stop() override;
@@ -45,11 +47,22 @@ class QuillonEngine : public ChessEngine {
   bool isSearching() const override { return ThreadFinished == 0; }
   SearchInfo info() const override;
 
+  // The strength of the searches to come: a level of quillon::levels (10 is
+  // the engine as it is), the seed its other moves are drawn from, and the
+  // iteration limit of the game's time control (-1 for none), which a
+  // weakened search lowers for its own time and gives back when it ends.
+  void setLevel(int level, uint64_t seed, int32_t gameDepth);
+  int level() const { return m_level; }
+
  private:
   void searchEnded(uint64_t search);
 
   uint64_t m_search = 0;  // the search last started, and whose move is wanted
   bool m_wanted = false;
+  int m_level = 10;
+  uint64_t m_seed = 0;
+  int32_t m_gameDepth = -1;
+  int m_searchLevel = 10;  // the level of the search last started
 };
 
 }  // namespace engines

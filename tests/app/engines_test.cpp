@@ -622,9 +622,35 @@ TEST(EngineChoiceFile, IsKeptBesideTheSettingsRecord) {
   choice.added << EngineEntry{"My engine", "\"/opt/my engine/run\" --uci", "/opt/my engine", true};
   choice.chosen = QStringLiteral("My engine");
   choice.settings = EngineSettings{true, 1600, 2, 128};
+  choice.builtInLimit = true;
+  choice.builtInLevel = 3;
   QString error;
   ASSERT_TRUE(SaveEngineChoice(choice, error, path)) << error.toStdString();
   EXPECT_EQ(LoadEngineChoice(path), choice);
+
+  // The built-in engine's level: a file from before it plays at full
+  // strength, one out of range at the nearest level.
+  struct LevelRow {
+    const char *text;
+    bool limit;
+    int level;
+  } levelRows[] = {{"[choice]\nengine=\nlimitStrength=true\nstrength=5\n", false, 10},
+                   {"[choice]\nquillonLimitStrength=true\nquillonLevel=0\n", true, 1},
+                   {"[choice]\nquillonLimitStrength=true\nquillonLevel=99\n", true, 10},
+                   {"[choice]\nquillonLimitStrength=false\nquillonLevel=4\n", false, 4},
+                   {"[choice]\nquillonLimitStrength=true\nquillonLevel=seven\n", true, 10}};
+  for (const LevelRow &row : levelRows) {
+    // A file of its own for each: the settings reader keeps what it read of a path.
+    const QString rowPath = folder.filePath(QString::number(&row - levelRows) + QStringLiteral(".ini"));
+    QFile file(rowPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(row.text);
+    file.close();
+    const EngineChoice read = LoadEngineChoice(rowPath);
+    EXPECT_EQ(read.builtInLimit, row.limit) << row.text;
+    EXPECT_EQ(read.builtInLevel, row.level) << row.text;
+    EXPECT_EQ(read.BuiltInLevel(), row.limit ? row.level : 10) << row.text;
+  }
   EXPECT_EQ(QProcess::splitCommand(choice.added[0].commandLine), (QStringList{"/opt/my engine/run", "--uci"}));
 
   // Damaged files read as far as they make sense.
@@ -667,9 +693,10 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   EXPECT_EQ(captions(),
             (QStringList{"Quillon (built in)", "Fake good", "Fake needflag", "Mine", "Broken (no answer)"}));
 
-  // The built-in engine offers none of the settings.
+  // The built-in engine offers its level and none of the other settings.
   list->setCurrentRow(0);
-  EXPECT_FALSE(limit->isEnabled());
+  EXPECT_TRUE(limit->isEnabled());
+  EXPECT_EQ(strength->maximum(), 10);
   EXPECT_FALSE(threads->isEnabled());
   EXPECT_FALSE(hash->isEnabled());
   EXPECT_FALSE(remove->isEnabled());

@@ -4,13 +4,17 @@
 // the built-in engine taking over.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTest>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -158,6 +162,81 @@ TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
   choose("Quillon (built in)");
   EXPECT_FALSE(window->Game()->seat()->External());
   EXPECT_EQ(engines::LoadEngineChoice().chosen, "");
+  EXPECT_EQ(Warnings(), "");
+}
+
+// The built-in engine's strength, limited in Players -> Engine...: offered,
+// kept for the next run, shown again, and played at: one-ply searches, and
+// with the seed held the same answers to the same moves in a new game.
+TEST_F(SeatTest, TheBuiltInEngineLimitedInTheDialogPlaysAtItsLevel) {
+  const auto edit = [&](const std::function<void(QCheckBox *, QSpinBox *, QLabel *)> &act) {
+    WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+      auto *list = Child<QListWidget>(dialog, "EngineList");
+      list->setCurrentItem(list->findItems("Quillon (built in)", Qt::MatchExactly).value(0));
+      act(Child<QCheckBox>(dialog, "LimitBox"), Child<QSpinBox>(dialog, "StrengthEdit"),
+          Child<QLabel>(dialog, "LevelText"));
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    Item("Engine1")->trigger();
+  };
+  edit([](QCheckBox *limit, QSpinBox *level, QLabel *text) {
+    EXPECT_TRUE(limit->isEnabled()) << "offered for the built-in engine";
+    EXPECT_FALSE(limit->isChecked());
+    EXPECT_FALSE(level->isEnabled()) << "until the strength is limited";
+    EXPECT_EQ(level->minimum(), 1);
+    EXPECT_EQ(level->maximum(), 10);
+    EXPECT_EQ(level->value(), 10);
+    EXPECT_EQ(text->text(), "10 \u2014 full strength");
+    // On its box: the row is as wide as the dialog, the box and its words are not.
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+    EXPECT_TRUE(level->isEnabled());
+    level->setFocus();
+    level->selectAll();
+    QTest::keyClicks(level, "1");
+    EXPECT_EQ(text->text(), "1 \u2014 beginner");
+  });
+  EXPECT_FALSE(window->Game()->seat()->External());
+  EXPECT_EQ(window->Game()->seat()->Choice().BuiltInLevel(), 1);
+  const EngineChoice kept = engines::LoadEngineChoice();
+  EXPECT_TRUE(kept.builtInLimit);
+  EXPECT_EQ(kept.builtInLevel, 1) << "kept for the next run";
+  edit([](QCheckBox *limit, QSpinBox *level, QLabel *text) {
+    EXPECT_TRUE(limit->isChecked()) << "shown again as chosen";
+    EXPECT_EQ(level->value(), 1);
+    EXPECT_EQ(text->text(), "1 \u2014 beginner");
+  });
+
+  TEngineSeat::SetLevelSeed(4242);
+  Config.TimeControlKind = MoveTime;
+  Config.MoveSeconds = 1;
+  // The person's moves are picked from the legal ones by their place: the same answers give the same game.
+  const auto play = [&] {
+    SetFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w");
+    window->Game()->ResetGame();
+    Item("KavrinBlack2")->trigger();
+    QStringList answers;
+    for (int turn = 0; turn < 8 && !window->Game()->gameOver(); ++turn) {
+      const std::vector<MoveRecord> legal = LegalMoves();
+      if (legal.empty()) break;
+      const MoveRecord move = legal[static_cast<size_t>(turn * 7) % legal.size()];
+      if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
+      const int before = window->Game()->halfMoveCount();
+      DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
+      if (window->Game()->gameOver()) break;
+      EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); }))
+          << "the engine answers";
+      const TEngineSeat::Readout readout = window->Game()->seat()->ReadoutOf(80);
+      EXPECT_TRUE(readout.current.startsWith("1:")) << "one ply at level 1: " << readout.current.toStdString();
+      ExpectInStep();
+      answers << engines::uci::Coordinates(window->Game()->moves().back().move);
+    }
+    return answers;
+  };
+  const QStringList first = play();
+  EXPECT_GE(first.size(), 4);
+  EXPECT_EQ(play(), first) << "the same seed, the same game: " << first.join(' ').toStdString();
+  TEngineSeat::SetLevelSeed(0);
   EXPECT_EQ(Warnings(), "");
 }
 

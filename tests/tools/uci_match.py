@@ -64,6 +64,64 @@ class Arbiter:
         return legal, fen, in_check
 
 
+def play_game(players, base, increment, max_plies, arbiter, faults=(), opening=()):
+    """One clock game from the moves of `opening`; players[True] is White's
+    (name, engine). A side named in `faults` that loses on time, plays an
+    illegal move or hangs ends the game as a fault, reported as
+    (name, text); otherwise (None, text) with the result first in the text."""
+    clock = {True: float(base), False: float(base)}  # True: White
+    moves = list(opening)
+    seen = collections.Counter()
+    result, reason, worst = "*", "", float(base)
+    white = len(moves) % 2 == 0
+    while True:
+        legal, fen, in_check = arbiter.look(moves)
+        key = " ".join(fen.split()[:4])
+        seen[key] += 1
+        if not legal:
+            result = ("0-1" if white else "1-0") if in_check else "1/2"
+            reason = "checkmate" if in_check else "stalemate"
+            break
+        if seen[key] >= 3:
+            result, reason = "1/2", "repetition"
+            break
+        if len(moves) >= max_plies:
+            result, reason = "1/2", "ply limit"
+            break
+        name, engine = players[white]
+        engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
+        go = f"go wtime {int(clock[True])} btime {int(clock[False])} winc {increment} binc {increment}"
+        sent = time.monotonic()
+        engine.send(go)
+        lines = engine.until("bestmove", max(5.0, clock[white] / 1000 + 5))
+        used = (time.monotonic() - sent) * 1000
+        if lines is None:
+            code = engine.process.poll()
+            if name in faults:
+                return name, f"no answer to '{go}' after {moves} (exit code {code})", worst
+            result, reason = ("0-1" if white else "1-0"), f"{name} did not answer"
+            break
+        move = lines[-1].split()[1] if len(lines[-1].split()) > 1 else "0000"
+        clock[white] -= used
+        if name in faults:
+            worst = min(worst, clock[white])
+        if clock[white] < 0:
+            result = "0-1" if white else "1-0"
+            reason = f"{name} lost on time by {-clock[white]:.1f} ms: '{go}' took {used:.1f} ms, ply {len(moves)}"
+            if name in faults:
+                return name, reason, worst
+            break
+        if move not in legal:
+            if name in faults:
+                return name, f"illegal move {move} after {moves} ({fen})", worst
+            result, reason = ("0-1" if white else "1-0"), f"{name} played {move}"
+            break
+        clock[white] += increment
+        moves.append(move)
+        white = not white
+    return None, f"{result} ({reason}, {len(moves)} plies)", worst
+
+
 def play(quillon_path, opponent, quillon_white, base, increment, max_plies, arbiter):
     players = {}
     players[quillon_white] = ("quillon", Engine([quillon_path]))
@@ -74,58 +132,11 @@ def play(quillon_path, opponent, quillon_white, base, increment, max_plies, arbi
         engine.send("isready")
         engine.until("readyok", 10)
     players[not quillon_white][1].send("setoption name Threads value 1", "setoption name Hash value 16")
-    clock = {True: float(base), False: float(base)}  # True: White
-    moves = []
-    seen = collections.Counter()
-    result, reason, worst = "*", "", float(base)
-    white = True
     try:
-        while True:
-            legal, fen, in_check = arbiter.look(moves)
-            key = " ".join(fen.split()[:4])
-            seen[key] += 1
-            if not legal:
-                result = ("0-1" if white else "1-0") if in_check else "1/2"
-                reason = "checkmate" if in_check else "stalemate"
-                break
-            if seen[key] >= 3:
-                result, reason = "1/2", "repetition"
-                break
-            if len(moves) >= max_plies:
-                result, reason = "1/2", "ply limit"
-                break
-            name, engine = players[white]
-            engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
-            go = f"go wtime {int(clock[True])} btime {int(clock[False])} winc {increment} binc {increment}"
-            sent = time.monotonic()
-            engine.send(go)
-            lines = engine.until("bestmove", max(5.0, clock[white] / 1000 + 5))
-            used = (time.monotonic() - sent) * 1000
-            if lines is None:
-                code = engine.process.poll()
-                return name, f"no answer to '{go}' after {moves} (exit code {code})", worst
-            move = lines[-1].split()[1] if len(lines[-1].split()) > 1 else "0000"
-            clock[white] -= used
-            if name == "quillon":
-                worst = min(worst, clock[white])
-            if clock[white] < 0:
-                result = "0-1" if white else "1-0"
-                reason = f"{name} lost on time by {-clock[white]:.1f} ms: '{go}' took {used:.1f} ms, ply {len(moves)}"
-                if name == "quillon":
-                    return name, reason, worst
-                break
-            if move not in legal:
-                if name == "quillon":
-                    return name, f"illegal move {move} after {moves} ({fen})", worst
-                result, reason = ("0-1" if white else "1-0"), f"opponent played {move}"
-                break
-            clock[white] += increment
-            moves.append(move)
-            white = not white
+        return play_game(players, base, increment, max_plies, arbiter, faults=("quillon",))
     finally:
         for _, engine in players.values():
             engine.close()
-    return None, f"{result} ({reason}, {len(moves)} plies)", worst
 
 
 def main():

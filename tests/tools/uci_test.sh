@@ -55,6 +55,9 @@ start
 send uci
 check "identifies itself" '^id name Quillon '
 check "offers OwnBook" '^option name OwnBook type check default true$'
+check "offers a limited strength" '^option name UCI_LimitStrength type check default false$'
+check "offers the levels" '^option name Skill Level type spin default 10 min 1 max 10$'
+check "offers the levels' seed" '^option name Seed type spin default 0 min 0 max 2147483647$'
 check "handshake ends" '^uciok$'
 send isready
 check "ready" '^readyok$'
@@ -80,6 +83,39 @@ send "position startpos"
 send "go depth 4"
 check "searches with the book off" '^info depth 4 score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv ' 20
 check "answers the search" '^bestmove [a-h][1-8][a-h][1-8]$'
+
+# Level 1: one ply, whatever depth is asked; the same seed the same move,
+# other seeds other moves now and then; back at full strength without the limit.
+send "setoption name UCI_LimitStrength value true"
+send "setoption name Skill Level value 1"
+level_move() {  # level_move SEED: the level's answer after 1. e4 e5 in $reply
+  send "setoption name Seed value $1"
+  send "position startpos moves e2e4 e7e5"
+  send "go depth 6"
+  expect '^bestmove ' 10
+  reply=${seen##*bestmove }
+  reply=${reply%$'\n'}
+}
+level_move 7
+first=$reply
+if [[ $first =~ ^[a-h][1-8][a-h][1-8]$ && $seen == *"info depth 1 "* && $seen != *"info depth 2 "* ]]; then
+  echo "ok: level 1 searches one ply"; passes=$((passes + 1))
+else
+  echo "FAILED: level 1 searches one ply (saw:)"; printf '%s' "$seen" | sed 's/^/    /'; failures=$((failures + 1))
+fi
+level_move 7
+if [ "$reply" = "$first" ]; then echo "ok: the same seed, the same move"; passes=$((passes + 1)); else
+  echo "FAILED: seed 7 gave $first, then $reply"; failures=$((failures + 1)); fi
+replies=$first
+for seed in 1 2 3 4 5 6 8 9 10 11 12 13; do level_move $seed; replies+=" $reply"; done
+if [ "$(tr ' ' '\n' <<<"$replies" | sort -u | wc -l)" -gt 1 ]; then echo "ok: seeds show in the moves"; passes=$((passes + 1)); else
+  echo "FAILED: thirteen seeds, one move: $replies"; failures=$((failures + 1)); fi
+send "setoption name UCI_LimitStrength value false"
+send "setoption name Seed value 0"
+send "position startpos moves e2e4 e7e5"
+send "go depth 4"
+check "full strength again without the limit" '^info depth 4 ' 20
+check "answers at full strength" '^bestmove [a-h][1-8][a-h][1-8]$'
 
 send "position startpos moves e2e4 d7d5 e4e5 f7f5 e5f6 e7e6 f6g7 g8e7 g7h8q e7g6 g1f3 b8c6 f1e2 c8d7 e1g1"
 send "go movetime 300"
