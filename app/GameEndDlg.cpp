@@ -26,9 +26,9 @@ TGameEndDlg::TGameEndDlg(const QString &why, QWidget *parent) : QDialog(parent) 
     connect(button, &QPushButton::clicked, this, [this, choice] { done(choice); });
     return button;
   };
-  add("NewGameBtn", QStringLiteral("&New game"), NewGame, QDialogButtonBox::AcceptRole)->setDefault(true);
-  add("SaveAsBtn", QStringLiteral("&Save As..."), SaveAs, QDialogButtonBox::ActionRole);
-  add("CloseBtn", QStringLiteral("&Close"), Close, QDialogButtonBox::RejectRole);
+  add("NewGameBtn", QStringLiteral("&New game"), NewGameChosen, QDialogButtonBox::AcceptRole)->setDefault(true);
+  add("SaveAsBtn", QStringLiteral("&Save As..."), SaveAsChosen, QDialogButtonBox::ActionRole);
+  add("CloseBtn", QStringLiteral("&Close"), CloseChosen, QDialogButtonBox::RejectRole);
   layout->addWidget(buttons);
 }
 

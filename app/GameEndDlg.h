@@ -11,7 +11,7 @@ class TGameEndDlg : public QDialog {
   Q_OBJECT
 
  public:
-  enum Choice { Close = 0, NewGame = 1, SaveAs = 2 };
+  enum Choice { CloseChosen = 0, NewGameChosen = 1, SaveAsChosen = 2 };
   explicit TGameEndDlg(const QString &why, QWidget *parent = nullptr);
   // "Don't show this again" was ticked.
   bool dontShowAgain() const;

@@ -513,8 +513,8 @@ void TKavrin::ShowGameEnd(const QString &why) {
     Options().showGameEnd = false;
     SaveOptionsOrSay();
   }
-  if (choice == TGameEndDlg::NewGame) NewGame1Click();
-  if (choice == TGameEndDlg::SaveAs) SaveAs1Click();
+  if (choice == TGameEndDlg::NewGameChosen) NewGame1Click();
+  if (choice == TGameEndDlg::SaveAsChosen) SaveAs1Click();
 }
 
 void TKavrin::SaveOptionsOrSay() {
