@@ -259,6 +259,8 @@ class CountDownTest : public ControlTest {
 
 // As the described clocks do, they start with the first move.
 TEST_F(CountDownTest, AFlagThatFallsLosesTheGame) {
+  Options().showGameEnd = true;
+  QString why;
   EXPECT_EQ(Text("LWTime"), "1:00");
   EXPECT_EQ(Text("LBTime"), "1:00");
   Pass(10000);
@@ -272,8 +274,13 @@ TEST_F(CountDownTest, AFlagThatFallsLosesTheGame) {
   EXPECT_EQ(Text("LWTime"), "0:01.5");
   EXPECT_FALSE(window->Game()->gameOver());
 
+  WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+    why = Child<QLabel>(dialog, "WhyLabel")->text();
+    Click(Child<QPushButton>(dialog, "CloseBtn"));
+  });
   Pass(2000);
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver() && !why.isEmpty(); }));
+  EXPECT_EQ(why, "Black wins on time.");
   EXPECT_EQ(Text("LHint"), "White lost on time.");
   EXPECT_EQ(Text("CheckL"), "Game Over.");
   EXPECT_EQ(Text("LWTime"), "0:00.0");
@@ -466,6 +473,22 @@ const EndRow EndRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Ends, GameEndTest, ::testing::ValuesIn(EndRows),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// The fifty-move rule, from a position whose halfmove clock is at 99.
+TEST_F(DecisionTest, TheEndDialogAfterFiftyMoves) {
+  Options().showGameEnd = true;
+  Paste("4k3/8/8/8/8/8/8/R3K3 w - - 99 60");
+  QString why;
+  WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+    why = Child<QLabel>(dialog, "WhyLabel")->text();
+    Click(Child<QPushButton>(dialog, "CloseBtn"));
+  });
+  Drag({"a1a2"});
+  ASSERT_TRUE(WaitFor([&] { return !why.isEmpty(); }));
+  EXPECT_EQ(why, "Draw by the fifty-move rule.");
+  EXPECT_EQ(Result(), "1/2-1/2");
+  Options().showGameEnd = false;
+}
 
 // "Don't show this again" is remembered; New game starts one; and a position
 // opened already finished shows no dialog.
