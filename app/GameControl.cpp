@@ -187,23 +187,25 @@ bool GameControl::endedByDecision() const {
           m_lastStatus == StatusPersonResigns || m_lastStatus == StatusDrawAgreed);
 }
 
+uint8_t GameControl::deciderSide() const {
+  return m_mode == ModeKavrinBlack   ? uint8_t{QUILLON_WHITE}
+         : m_mode == ModeKavrinWhite ? uint8_t{QUILLON_BLACK}
+                                     : m_turnSide;
+}
+
 bool GameControl::canResign() const {
   return !m_gameOver && !m_setupMode && m_mode != ModeDemo && m_mode != ModeAnalysis;
 }
 
 void GameControl::resign() {
   if (!canResign()) return;
-  const uint8_t side = m_mode == ModeKavrinBlack   ? uint8_t{QUILLON_WHITE}
-                       : m_mode == ModeKavrinWhite ? uint8_t{QUILLON_BLACK}
-                                                   : m_turnSide;
+  const uint8_t side = deciderSide();
   endGame(StatusPersonResigns, side, SideNames[side].trimmed() + " resigns." + SideNames[side ^ 1] + "wins.");
 }
 
 bool GameControl::offerDraw() {
   if (!canResign()) return false;
-  const uint8_t side = m_mode == ModeKavrinBlack   ? uint8_t{QUILLON_WHITE}
-                       : m_mode == ModeKavrinWhite ? uint8_t{QUILLON_BLACK}
-                                                   : m_turnSide;
+  const uint8_t side = deciderSide();
   bool accepted = false;
   if (m_mode == ModeTwoPlayers) {
     accepted = platform::ShowMessageBox(

@@ -232,6 +232,9 @@ class GameControl : public QObject {
   // Ends the game by a decision rather than a move: on time, resigned, agreed.
   void endGame(uint8_t status, uint8_t loser, const QString &overText);
   bool endedByDecision() const;
+  // Who resigns or offers a draw: the person's side against an engine, the
+  // side to move in Two players.
+  uint8_t deciderSide() const;
   // The seat's search ended: with a legal move found (`found`), or without.
   void searchEnded(bool found, const MoveRecord &move);
   void engineFailed(const QString &message);
