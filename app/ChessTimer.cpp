@@ -107,12 +107,13 @@ bool CountsDown(const TConfig &config, const TClockOptions &options) {
 }
 
 int64_t IncrementMs(const TConfig &config, const TClockOptions &options) {
-  return CountsDown(config, options) ? int64_t{std::clamp(options.incrementSeconds, 0, MaxIncrementSeconds)} * 1000 : 0;
+  return CountsDown(config, options) ? std::clamp<int64_t>(options.incrementMs, 0, int64_t{MaxIncrementSeconds} * 1000)
+                                     : 0;
 }
 
 int64_t TimeLeft(const TConfig &config, const TClockOptions &options, const TChessTimer &clock, int movesMade) {
   const int64_t moves = std::max(movesMade, 0);
-  int64_t given = GameMilliseconds(config);
+  int64_t given = options.gameMs > 0 ? options.gameMs : GameMilliseconds(config);
   if (config.TimeControlKind == MovesInMinutes) {
     // A new period's time comes with the first move after the control.
     const int64_t periods = config.ControlMoves > 0 ? 1 + moves / config.ControlMoves : 1;
@@ -145,5 +146,6 @@ int32_t ComputeCountDownAllowance(const TConfig &config, const TClockOptions &op
   // What is left on the clock after the move: a tenth of it, and a second.
   const int64_t margin = std::min<int64_t>(left / 10 + 1000, left / 2);
   const int64_t allowance = std::min(share, left - margin);
-  return static_cast<int32_t>(std::clamp<int64_t>(allowance, MinimumAllowance, std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(allowance, ShortestCountDownAllowance, std::numeric_limits<int32_t>::max()));
 }

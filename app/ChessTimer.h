@@ -90,7 +90,10 @@ int64_t ComputeDeadline(const TConfig &config, const TChessTimer &own, const TCh
 // kept in kavrin-options.ini (see Options.h), not in the record.
 struct TClockOptions {
   bool countDown = false;
-  int32_t incrementSeconds = 0;  // Fischer: added to the mover's clock after each move
+  int32_t incrementMs = 0;  // Fischer: added to the mover's clock after each move
+  // Above 0, the time for the game in ms in place of the record's whole
+  // minutes: short games for tests and benchmarks, never kept.
+  int64_t gameMs = 0;
   friend bool operator==(const TClockOptions &, const TClockOptions &) = default;
 };
 
@@ -117,6 +120,11 @@ int MovesToGo(const TConfig &config, int movesMade);
 // A count-down clock's label: "4:05", with tenths under ten seconds ("0:09.4"),
 // "0:00.0" once the time has run out.
 QString CountDownText(int64_t leftMs);
+
+// The shortest search when the clocks count down: enough for a move of the
+// first iteration. MinimumAllowance would spend more than an increment of a
+// tenth gives back, and lose a short game on time.
+constexpr int32_t ShortestCountDownAllowance = 20;
 
 // Milliseconds the engine may think for its move when the clocks count down:
 // a share of its time left for the moves still to come, plus most of the

@@ -264,7 +264,8 @@ engines::SearchLimits TEngineSeat::LimitsOf(const TConfig &config, const TChessT
     // to the next control of the side to move (the program's turn).
     const int64_t increment = IncrementMs(config, clocks);
     const auto left = [&](const TChessTimer &clock, int moves) {
-      return std::max<int64_t>(TimeLeft(config, clocks, clock, moves), MinimumAllowance);
+      // The time as it stands, short as it may be: a program told of more would spend it.
+      return std::max<int64_t>(TimeLeft(config, clocks, clock, moves), 1);
     };
     const int togo = MovesToGo(config, white.Running() ? whiteMoves : blackMoves);
     return engines::SearchLimits::Clock(left(white, whiteMoves), left(black, blackMoves), increment, increment, togo);

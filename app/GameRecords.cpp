@@ -78,13 +78,15 @@ bool CannotMate(const pgn::Position &position, uint8_t side) {
 }
 
 QString TimeControlTag(const TConfig &config, const TClockOptions &clocks) {
-  const int64_t increment = IncrementMs(config, clocks) / 1000;
+  const auto seconds = [](int64_t ms) { return QString::number(static_cast<double>(ms) / 1000, 'g', 12); };
+  const int64_t increment = IncrementMs(config, clocks);
   switch (config.TimeControlKind) {
     case GameTime:
       // Sudden death with an increment: "300+2". The tag has no form for a
       // period of moves with one, which is named without it.
-      return QString::number(static_cast<qint64>(config.GameMinutes) * 60) +
-             (increment > 0 ? QStringLiteral("+%1").arg(increment) : QString());
+      return seconds(CountsDown(config, clocks) && clocks.gameMs > 0 ? clocks.gameMs
+                                                                     : int64_t{config.GameMinutes} * 60000) +
+             (increment > 0 ? QStringLiteral("+") + seconds(increment) : QString());
     case MovesInMinutes:
       return QStringLiteral("%1/%2").arg(config.ControlMoves).arg(static_cast<qint64>(config.ControlMinutes) * 60);
     case NoLimit:

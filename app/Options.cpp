@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
+#include <cmath>
 
 #include "Config.h"
 #include "IniText.h"
@@ -37,8 +38,12 @@ void LoadOptions() {
   const QSettings settings(OptionsPath(), QSettings::IniFormat);
   Current.clocks.countDown = Flag(settings, "Clocks/CountDown", false);
   bool number = false;
-  const int increment = settings.value(QStringLiteral("Clocks/IncrementSeconds")).toString().trimmed().toInt(&number);
-  if (number) Current.clocks.incrementSeconds = std::clamp(increment, 0, MaxIncrementSeconds);
+  // Seconds, with tenths where a file has them ("0.1").
+  const double increment =
+      settings.value(QStringLiteral("Clocks/IncrementSeconds")).toString().trimmed().toDouble(&number);
+  if (number && std::isfinite(increment))
+    Current.clocks.incrementMs =
+        static_cast<int32_t>(std::lround(std::clamp(increment, 0.0, double{MaxIncrementSeconds}) * 1000));
   Current.showGameEnd = Flag(settings, "Game/ShowEndDialog", true);
   Current.turnForBlack = Flag(settings, "Board/TurnForBlack", false);
 }
@@ -47,7 +52,7 @@ bool SaveOptions(QString &error) {
   files::IniText text;
   text.section(QStringLiteral("Clocks"));
   text.value(QStringLiteral("CountDown"), Current.clocks.countDown);
-  text.value(QStringLiteral("IncrementSeconds"), Current.clocks.incrementSeconds);
+  text.value(QStringLiteral("IncrementSeconds"), QString::number(Current.clocks.incrementMs / 1000.0));
   text.section(QStringLiteral("Game"));
   text.value(QStringLiteral("ShowEndDialog"), Current.showGameEnd);
   text.section(QStringLiteral("Board"));

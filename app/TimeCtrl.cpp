@@ -154,7 +154,7 @@ void TPagesDlg::FormCreate() {
   SpinEdit5->setValue(std::clamp(int{m_copy.MaxDepthPlies}, SpinEdit5->minimum(), SpinEdit5->maximum()));
   m_clocks = Options().clocks;
   CountDownBox->setChecked(m_clocks.countDown);
-  IncrementEdit->setValue(std::clamp(m_clocks.incrementSeconds, 0, MaxIncrementSeconds));
+  IncrementEdit->setValue(std::clamp(m_clocks.incrementMs / 1000, 0, MaxIncrementSeconds));
   IncrementEdit->setEnabled(m_clocks.countDown);
 }
 
@@ -167,7 +167,10 @@ void TPagesDlg::OKBtnClick() {
   m_copy.ControlMinutes = SpinValue(SpinEdit4);
   m_copy.MaxDepthPlies = static_cast<uint16_t>(SpinValue(SpinEdit5));
   Config = m_copy;
-  m_clocks = {CountDownBox->isChecked(), SpinValue(IncrementEdit)};
+  // Whole seconds in the dialog; tenths a file holds stay until the person changes the number.
+  const int seconds = SpinValue(IncrementEdit);
+  m_clocks.countDown = CountDownBox->isChecked();
+  if (seconds != m_clocks.incrementMs / 1000) m_clocks.incrementMs = seconds * 1000;
   if (!(m_clocks == Options().clocks)) {
     // Kept at once, in our own file: the record is written at exit.
     Options().clocks = m_clocks;

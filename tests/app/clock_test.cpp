@@ -102,11 +102,15 @@ TEST_F(ClockTest, CountDownAllowance) {
     int moves;
     int32_t allowance;
   } rows[] = {
-      {"SuddenDeath", {true, 0}, 0, 0, 10000},          // 300 s / 30
-      {"WithIncrement", {true, 2}, 0, 0, 11500},        // + 3/4 of 2 s
-      {"IncrementsMade", {true, 2}, 100000, 20, 9500},  // (300 + 40 - 100) s / 30 + 1.5 s
-      {"AlmostOut", {true, 2}, 318000, 10, 1000},       // 2 s left: half of it
-      {"OutOfTime", {true, 0}, 400000, 0, MinimumAllowance},
+      {"SuddenDeath", {true, 0}, 0, 0, 10000},             // 300 s / 30
+      {"WithIncrement", {true, 2000}, 0, 0, 11500},        // + 3/4 of 2 s
+      {"IncrementsMade", {true, 2000}, 100000, 20, 9500},  // (300 + 40 - 100) s / 30 + 1.5 s
+      {"AlmostOut", {true, 2000}, 318000, 10, 1000},       // 2 s left: half of it
+      {"OutOfTime", {true, 0}, 400000, 0, ShortestCountDownAllowance},
+      // A benchmark's 3 s + 0.1 s: no floor above what the increment gives back.
+      {"ShortGame", {true, 100, 3000}, 0, 0, 175},              // 100 ms + 75 ms
+      {"ShortGameLow", {true, 100, 3000}, 3600, 10, 88},        // 400 ms left: 13 ms + 75 ms
+      {"ShortGameAlmostOut", {true, 100, 3000}, 3960, 10, 20},  // 40 ms left: the shortest search
   };
   for (const auto &row : rows) {
     TChessTimer own;

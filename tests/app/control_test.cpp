@@ -242,7 +242,7 @@ class CountDownTest : public ControlTest {
     platform::SetTickSource([this] { return now; });
     Config.TimeControlKind = GameTime;
     Config.GameMinutes = 1;
-    Options().clocks = {true, 2};
+    Options().clocks = {true, 2000};
     Item("NewGame1")->trigger();
   }
   void TearDown() override {
@@ -312,7 +312,7 @@ TEST_F(CountDownTest, ALoneKnightCannotWinOnTime) {
 // gains the increment, and its allotment leaves it time.
 TEST_F(CountDownTest, TheEngineGetsItsIncrement) {
   platform::SetTickSource({});  // the engine's search runs on real time
-  Options().clocks = {true, 1};
+  Options().clocks = {true, 1000};
   Item("KavrinBlack2")->trigger();
   Drag({"e2e4"});
   ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 10000));

@@ -221,7 +221,7 @@ TEST_P(GoLineTest, TellsTheClocksOfBothSides) {
   toMove.Start();
   m_now += 2500;
   const int32_t allowance = 3000;
-  const TClockOptions clocks{row.increment >= 0, std::max(row.increment, 0)};
+  const TClockOptions clocks{row.increment >= 0, std::max(row.increment, 0) * 1000};
   EXPECT_EQ(
       uci::GoCommand(TEngineSeat::LimitsOf(config, white, black, allowance, clocks, row.movesMade, row.movesMade)),
       row.go);
@@ -246,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(UciLines, GoLineTest, ::testing::Values(
     GoRow{"CountDownWhite", GameTime, 5, 0, false, "go wtime 227500 btime 280000 winc 2000 binc 2000", 2, 10},
     GoRow{"CountDownBlack", GameTime, 5, 0, true, "go wtime 230000 btime 277500 winc 2000 binc 2000", 2, 10},
     GoRow{"CountDownNoIncrement", GameTime, 5, 0, false, "go wtime 207500 btime 260000", 0, 10},
+    // Spent: the time as it stands, not a floor the program would spend.
+    GoRow{"CountDownSpent", GameTime, 1, 0, false, "go wtime 1 btime 30000 winc 1000 binc 1000", 1, 10},
     GoRow{"CountDownControl", MovesInMinutes, 10, 40, false,
           "go wtime 517500 btime 570000 winc 1000 binc 1000 movestogo 30", 1, 10},
     GoRow{"CountDownNextPeriod", MovesInMinutes, 2, 5, true,

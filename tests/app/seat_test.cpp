@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,9 +22,11 @@
 #include <vector>
 
 #include "EngineSeat.h"
+#include "GameControl.h"
 #include "dialog_support.h"
 #include "engines/EngineDlg.h"
 #include "engines/Uci.h"
+#include "engines/UciEngine.h"
 #include "platform/System.h"
 #include "window_support.h"
 
@@ -554,4 +557,99 @@ TEST_F(SlowSeatTest, StockfishPlaysAWholeGame) {
   });
   EXPECT_TRUE(window->Game()->gameOver());
   EXPECT_EQ(Warnings(), "");
+}
+
+// Clock games at 3 s + 0.1 s a side, counting down, against Debian's
+// stockfish at full strength: the test moves for the person with stockfish's
+// answers, given the person's clock as it stands, and the program changes
+// colour each game. Its side must never run out of time.
+class SlowClockTest : public SlowSeatTest {
+ protected:
+  void PlayClockGames(int games) {
+    if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
+    Config.TimeControlKind = GameTime;
+    Options().clocks = {true, 100, 3000};
+    engines::UciEngine opponent({"stockfish", engines::JoinCommand({Stockfish()}), {}, false});
+    opponent.setSettings({false, 0, 1, 16});
+    opponent.start();
+    ASSERT_TRUE(WaitFor([&] { return opponent.isReady(); }, 10000)) << "stockfish starts";
+    QSignalSpy answers(&opponent, &engines::ChessEngine::bestMove);
+    QObject::connect(&opponent, &engines::ChessEngine::failed,
+                     [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+    const auto left = [&](int side) {
+      return TimeLeft(Config, Options().clocks, window->Game()->clock(side), window->Game()->movesMade(side));
+    };
+    int lost = 0, drawn = 0, won = 0, personOutOfTime = 0;
+    int64_t leastLeft = 3000;
+    for (int game = 0; game < games; ++game) {
+      const uint8_t program = game % 2 ? QUILLON_BLACK : QUILLON_WHITE;
+      Item("NewGame1")->trigger();
+      Item(program == QUILLON_WHITE ? "KavrinWhite1" : "KavrinBlack2")->trigger();
+      while (!window->Game()->gameOver() && window->Game()->halfMoveCount() < 400) {
+        const int before = window->Game()->halfMoveCount();
+        // The controller's turn: the engine's own side to move changes as its search goes.
+        if (window->Game()->turnSide() == program) {
+          ASSERT_TRUE(
+              WaitFor([&] { return window->Game()->halfMoveCount() > before || window->Game()->gameOver(); }, 10000))
+              << "game " << game << ": the program moves";
+          if (window->Game()->halfMoveCount() > before) leastLeft = std::min(leastLeft, left(program));
+          continue;
+        }
+        QStringList moves;
+        for (const GameControl::PlayedMove &played : window->Game()->moves())
+          moves << engines::uci::Coordinates(played.move);
+        opponent.setGame({}, moves);
+        answers.clear();
+        // A time a move of its own: stockfish's planning at such a short clock,
+        // with the test between it and the window, would lose the person's
+        // side on time too often to leave long games.
+        const int64_t mine = left(program ^ 1);
+        opponent.go(
+            engines::SearchLimits::MoveTime(std::clamp<int64_t>(mine / 30 + 40, 10, std::max<int64_t>(mine / 4, 10))));
+        ASSERT_TRUE(WaitFor([&] { return !answers.isEmpty() || window->Game()->gameOver(); }, 10000))
+            << "game " << game << ": stockfish answers";
+        if (window->Game()->gameOver()) break;
+        const QString answer = answers.first().first().toString();
+        std::optional<MoveRecord> chosen;
+        for (const MoveRecord &move : LegalMoves())
+          if (engines::uci::Coordinates(move) == answer) chosen = move;
+        ASSERT_TRUE(chosen.has_value()) << answer.toStdString();
+        if (chosen->special == 3) AnswerChooser(QUILLON_QUEEN);
+        DragMove(*board, {chosen->fromFile, chosen->fromRank}, {chosen->toFile, chosen->toRank});
+        ASSERT_EQ(window->Game()->halfMoveCount(), before + 1) << "game " << game << ": " << answer.toStdString();
+      }
+      // A search cut off by the end of the game answers late; that answer
+      // must not be taken for one of the next game.
+      if (opponent.isSearching()) opponent.cancel();
+      ASSERT_TRUE(WaitFor([&] { return !opponent.isSearching(); }, 5000));
+      const QString over = Text("LHint");
+      const bool onTime = window->Game()->lastStatus() == StatusLostOnTime;
+      const bool programsFlag = onTime && over.startsWith(program == QUILLON_WHITE ? "White" : "Black");
+      EXPECT_FALSE(programsFlag) << "game " << game << ": " << over.toStdString() << '\n'
+                                 << window->Game()->gamePgnText().toStdString();
+      if (onTime && !programsFlag) ++personOutOfTime;
+      const QByteArray result = window->Game()->gamePgnText();
+      const bool whiteWon = result.contains("[Result \"1-0\"]"), blackWon = result.contains("[Result \"0-1\"]");
+      if (!whiteWon && !blackWon)
+        ++drawn;
+      else if (whiteWon == (program == QUILLON_WHITE))
+        ++won;
+      else
+        ++lost;
+    }
+    std::printf(
+        "%d games at 3 s + 0.1 s against stockfish: %d won, %d drawn, %d lost; the person's side out of "
+        "time %d times; the least the program had left after a move: %lld ms\n",
+        games, won, drawn, lost, personOutOfTime, static_cast<long long>(leastLeft));
+    EXPECT_LE(personOutOfTime, games / 4) << "the test's own side ran out of time too often for the games to tell";
+    EXPECT_EQ(Warnings(), "");
+  }
+};
+
+TEST_F(SlowClockTest, TheBuiltInEngineKeepsItsTime) { PlayClockGames(20); }
+
+TEST_F(SlowClockTest, AUciEngineKeepsItsTime) {
+  Choose({"quillon-uci", engines::JoinCommand({QStringLiteral(KAVRIN_QUILLON_UCI)}), {}, false});
+  ASSERT_TRUE(window->Game()->seat()->External());
+  PlayClockGames(20);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -242,10 +243,10 @@ TEST_F(TimeControlsTest, TheClocksPageIsKeptBesideTheRecord) {
     Click(Child<QPushButton>(dialog, "OKBtn"));
   }));
   EXPECT_EQ(ConfigBytes(), before);
-  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3}));
+  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3000}));
   Options() = {};
   LoadOptions();
-  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3})) << "read back at the next start";
+  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3000})) << "read back at the next start";
 
   // Cancel keeps nothing of the page.
   EXPECT_FALSE(Run([](TPagesDlg &dialog) {
@@ -254,7 +255,35 @@ TEST_F(TimeControlsTest, TheClocksPageIsKeptBesideTheRecord) {
     Click(Child<QPushButton>(dialog, "CancelBtn"));
   }));
   LoadOptions();
-  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3}));
+  EXPECT_EQ(Options().clocks, (TClockOptions{true, 3000}));
+  Options() = {};
+  SetConfigPath({});
+}
+
+// The increment as the options file holds it: seconds, with tenths where a
+// benchmark wrote them, within the page's range; anything else leaves none.
+TEST_F(TimeControlsTest, TheIncrementIsReadInItsRange) {
+  QTemporaryDir dir;
+  SetConfigPath(dir.filePath("kavrin.cfg"));
+  const struct {
+    const char *text;
+    int32_t ms;
+  } rows[] = {{"2", 2000}, {"0.1", 100}, {" 1.5 ", 1500}, {"-5", 0}, {"1e9", MaxIncrementSeconds * 1000},
+              {"nan", 0},  {"inf", 0},   {"abc", 0},      {"", 0},   {"3,5", 0}};
+  for (const auto &row : rows) {
+    QFile file(OptionsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("[Clocks]\nCountDown=true\nIncrementSeconds=") + row.text + '\n');
+    file.close();
+    LoadOptions();
+    EXPECT_EQ(Options().clocks.incrementMs, row.ms) << row.text;
+  }
+  // A tenth is written back as it was read.
+  Options().clocks.incrementMs = 100;
+  QString error;
+  ASSERT_TRUE(SaveOptions(error)) << error.toStdString();
+  LoadOptions();
+  EXPECT_EQ(Options().clocks.incrementMs, 100);
   Options() = {};
   SetConfigPath({});
 }

@@ -1030,9 +1030,12 @@ TEST_F(SaveTest, TheTimeControlTagOfEachTimeControl) {
     EXPECT_EQ(text.count("[TimeControl "), row.tag ? 1 : 0) << row.name << '\n' << text.toStdString();
   }
   // Clocks that count down name their increment where the tag has a form for it.
-  Options().clocks = {true, 2};
+  Options().clocks = {true, 2000};
   Config.TimeControlKind = GameTime;
   EXPECT_TRUE(window->Game()->gamePgnText().contains("[TimeControl \"1500+2\"]\n"));
+  Options().clocks = {true, 100, 3000};
+  EXPECT_TRUE(window->Game()->gamePgnText().contains("[TimeControl \"3+0.1\"]\n"))
+      << "a benchmark's short game, in the tag's seconds";
   Config.TimeControlKind = MovesInMinutes;
   EXPECT_TRUE(window->Game()->gamePgnText().contains("[TimeControl \"35/5400\"]\n"));
 }
