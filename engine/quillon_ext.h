@@ -79,6 +79,43 @@ QUILLON_API uint8_t SetHalfmoveClock(int32_t plies);
  * there; (0, 0) when the last move was no double step. Always QUILLON_OK. */
 QUILLON_API uint8_t GetEnPassantSquare(uint8_t *file, uint8_t *rank);
 
+/* The engine's reasons. The evaluation of a search is a set of tables built
+ * once, at its root, from the whole board: what each kind of piece of each
+ * colour is worth on each square on top of its own value, given the pawns,
+ * the kings' safety, the control of the squares and the game stage. The two
+ * calls below build those tables for the game position exactly as a search
+ * started there would, report them, and put back every state of the engine
+ * they touched, so that the next search and GetChessStatus are the same
+ * whether or not they were called. Values are in the engine's units: a pawn
+ * is 240. Like the calls above, only while no search runs: during one they
+ * answer QUILLON_SEARCH_RUNNING and fill nothing. */
+
+/* Result code of the two calls below: a colour or piece out of range, or no
+ * buffer to fill. */
+enum { QUILLON_BAD_REQUEST = 16 };
+
+/* The static value of the game position, term by term; [QUILLON_WHITE] and
+ * [QUILLON_BLACK] hold each colour's share. */
+typedef struct QuillonEvalTerms {
+  int32_t material[2];      /* the values of the colour's pieces (kings are not counted) */
+  int32_t placement[2];     /* the table entries of the squares its pieces stand on, kings included */
+  int32_t pawnStructure[2]; /* doubled and isolated pawns: 0 or below */
+  int32_t gameStage;        /* 0 (bare endgame) to 255: the material left, on which the tables depend */
+  int32_t value;            /* from the side to move's view: its material, placement and pawn
+                               structure less the other side's, which is the value the search
+                               starts from at its root */
+} QuillonEvalTerms;
+
+QUILLON_API uint8_t GetEvalTerms(QuillonEvalTerms *terms);
+
+/* The table of a `piece` (QUILLON_KING .. QUILLON_PAWN) of `colour`
+ * (QUILLON_WHITE or QUILLON_BLACK) for the game position: values[(rank - 1) *
+ * 8 + (file - 1)] for each of the 64 squares, whoever stands there now.
+ * *pieceValue (left alone when null) is the piece's own value in this
+ * position (a lone pawn counts as a rook), so that a piece standing on a
+ * square is worth *pieceValue + its entry. */
+QUILLON_API uint8_t GetSquareValues(uint8_t colour, uint8_t piece, int32_t *values, int32_t *pieceValue);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,7 +4,8 @@
 //
 // Prints the material summary and game stage, the piece-square tables of
 // both colours as 8 x 8 grids (rank 8 at the top), and the root score, all as
-// a search started from this position would see them.
+// a search started from this position would see them, and the root score
+// divided into its terms as the library's extension gives them.
 #include <cstdio>
 #include <string>
 
@@ -81,5 +82,13 @@ int main(int argc, char **argv) {
     std::printf("\n\n");
   }
   std::printf("root score    %d (%.2f pawns, from the side to move's view)\n", Eval.RootScore, Eval.RootScore / 240.0);
+  // The same value as the library's extension divides it for a person.
+  QuillonEvalTerms terms{};
+  if (GetEvalTerms(&terms) == QUILLON_OK) {
+    for (uint8_t colour = White; colour <= Black; ++colour)
+      std::printf("terms %-7s material %d, placement %d, pawn structure %d\n", colours[colour], terms.material[colour],
+                  terms.placement[colour], terms.pawnStructure[colour]);
+    std::printf("terms value   %d (game stage %d)\n", terms.value, terms.gameStage);
+  }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "moves.h"
 #include "pawns.h"
 #include "quillon.h"
+#include "quillon_ext.h"
 #include "root.h"
 #include "score.h"
 #include "status.h"
@@ -463,6 +465,79 @@ INSTANTIATE_TEST_SUITE_P(
         RepetitionCase{"DeepFirstTimeIsLeftAlone", nullptr, Moves("g1f3"), Moves("g8f6 f3g1 b8c6"), 500, 0, 500,
                        false}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The reasons shown to a person are the engine's own: the tables and the root
+// value a real search built for the position, the terms adding up to that
+// value, and nothing of the engine changed by asking (a search reads the last
+// stage for its repeat penalty, the status reads the material flag).
+TEST(Reasons, AreThoseOfTheSearchAndLeaveTheEngineAlone) {
+  const struct {
+    const char *name;
+    const char *fen;
+  } rows[] = {
+      // Out of the book, which would answer without a search.
+      {"an opening", "rnbqkb1r/pppp1ppp/5n2/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR w"},
+      {"a middle game, Black to move", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R b"},
+      {"doubled and isolated pawns", "4k3/p1p2pp1/2p5/8/3P4/3P4/P4PPP/4K3 w"},
+      {"a lone pawn counts as a rook", "8/8/4k3/8/3n4/4P3/8/4K1N1 b"},
+      {"queens and rooks", "r3k2r/1q3ppp/8/8/8/8/PPP2Q2/R3K2R w"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    LoadFen(row.fen);
+    SetMaxDepth(1);
+    uint8_t status = 0;
+    Think(INT32_MAX, &status);
+    ASSERT_GT(GetNodes(), 0) << "a search, not a book move";
+    Evaluation searched;
+    std::memcpy(&searched, &Eval, sizeof Eval);
+    std::vector<int32_t> tables(&Game.PieceSquareTable[0][0][0], &Game.PieceSquareTable[0][0][0] + 2 * 7 * CellCount);
+    QuillonEvalTerms terms{};
+    ASSERT_EQ(GetEvalTerms(&terms), QUILLON_OK);
+    EXPECT_EQ(terms.value, searched.RootScore);
+    EXPECT_EQ(terms.gameStage, searched.GameStage);
+    const int32_t white = terms.material[White] + terms.placement[White] + terms.pawnStructure[White];
+    const int32_t black = terms.material[Black] + terms.placement[Black] + terms.pawnStructure[Black];
+    EXPECT_EQ(terms.value, GetPlayer() == QUILLON_WHITE ? white - black : black - white);
+    EXPECT_LE(terms.pawnStructure[White], 0);
+    EXPECT_LE(terms.pawnStructure[Black], 0);
+    for (uint8_t colour = White; colour <= Black; ++colour) {
+      for (uint8_t piece = King; piece <= Pawn; ++piece) {
+        int32_t values[64];
+        int32_t own = 0;
+        ASSERT_EQ(GetSquareValues(colour, piece, values, &own), QUILLON_OK);
+        EXPECT_EQ(own, searched.PieceValues[piece]);
+        for (int square = 0; square < 64; ++square)
+          ASSERT_EQ(values[square],
+                    tables[(colour * 7 + piece) * CellCount + (square / 8) * 16 + square % 8 - FirstCell])
+              << int{colour} << ' ' << int{piece} << ' ' << square;
+      }
+    }
+    EXPECT_EQ(Game.Ply, -1);
+    // Asked about another position, a pawnless one of another stage, the
+    // engine keeps what its last search built.
+    LoadFen("4k3/8/8/8/8/8/8/R3K3 w");
+    const uint8_t before = Game.InsufficientMaterial;
+    ASSERT_EQ(GetEvalTerms(&terms), QUILLON_OK);
+    int32_t values[64];
+    ASSERT_EQ(GetSquareValues(Black, Queen, values, nullptr), QUILLON_OK);
+    EXPECT_EQ(std::memcmp(&searched, &Eval, sizeof Eval), 0);
+    EXPECT_TRUE(std::equal(tables.begin(), tables.end(), &Game.PieceSquareTable[0][0][0]));
+    EXPECT_EQ(Game.InsufficientMaterial, before);
+    EXPECT_EQ(Game.Ply, -1);
+  }
+}
+
+TEST(Reasons, RefuseWhatTheyCannotAnswer) {
+  LoadFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+  int32_t values[64];
+  EXPECT_EQ(GetEvalTerms(nullptr), QUILLON_BAD_REQUEST);
+  EXPECT_EQ(GetSquareValues(2, Knight, values, nullptr), QUILLON_BAD_REQUEST);
+  EXPECT_EQ(GetSquareValues(White, 0, values, nullptr), QUILLON_BAD_REQUEST);
+  EXPECT_EQ(GetSquareValues(White, 7, values, nullptr), QUILLON_BAD_REQUEST);
+  EXPECT_EQ(GetSquareValues(White, Knight, nullptr, nullptr), QUILLON_BAD_REQUEST);
+  EXPECT_EQ(GetSquareValues(White, Knight, values, nullptr), QUILLON_OK) << "the piece's value may be left out";
+}
 
 }  // namespace
 }  // namespace quillon
