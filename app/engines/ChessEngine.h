@@ -62,6 +62,9 @@ struct EngineSettings {
   int strength = 0;  // Elo where the engine offers UCI_Elo, else its Skill Level
   int threads = 0;
   int hashMb = 0;
+  // Tells an engine that offers `OwnBook` to leave its book: a review wants
+  // a value for every position, which a book move does not give.
+  bool noBook = false;
   bool operator==(const EngineSettings &) const = default;
 };
 

@@ -223,6 +223,9 @@ QList<QByteArray> OptionCommands(const QList<Option> &options, const EngineSetti
   };
   spin(QStringLiteral("Threads"), settings.threads);
   spin(QStringLiteral("Hash"), settings.hashMb);
+  if (const Option *book = FindOption(options, QStringLiteral("OwnBook"));
+      settings.noBook && book && book->type == QLatin1String("check"))
+    set(*book, "false");
   if (settings.limitStrength) {
     switch (StrengthOf(options)) {
       case StrengthKind::Elo: {

@@ -275,6 +275,12 @@ TEST(UciLines, SettingsBecomeOptionsWithinTheirRanges) {
   EXPECT_EQ(uci::OptionCommands(skill, EngineSettings{true, 5, 0, 0}),
             (QList<QByteArray>{"setoption name Skill Level value 5"}));
   EXPECT_EQ(uci::OptionCommands(elo, EngineSettings{}), QList<QByteArray>{});
+  // A review leaves the book of an engine that has one, and asks nothing of one that has none.
+  EngineSettings review;
+  review.noBook = true;
+  EXPECT_EQ(uci::OptionCommands(parse({"option name OwnBook type check default true"}), review),
+            QList<QByteArray>{"setoption name OwnBook value false"});
+  EXPECT_EQ(uci::OptionCommands(elo, review), QList<QByteArray>{});
   EXPECT_EQ(uci::StrengthOf(elo), uci::StrengthKind::Elo);
   EXPECT_EQ(uci::StrengthOf(skill), uci::StrengthKind::SkillLevel);
   EXPECT_EQ(uci::StrengthOf({}), uci::StrengthKind::None);

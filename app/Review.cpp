@@ -1,0 +1,220 @@
+#include "Review.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace review {
+
+namespace {
+
+// Beyond this the program's values are mates (see uci::ValueFromMate).
+constexpr int MateThreshold = 20000;
+// A mate counts as this much in an average of values lost.
+constexpr int MateCentipawns = 1000;
+
+int CappedCentipawns(const Value &value) {
+  if (value.mate != 0) return value.mate > 0 ? MateCentipawns : -MateCentipawns;
+  return std::clamp(value.centipawns, -MateCentipawns, MateCentipawns);
+}
+
+}  // namespace
+
+Value FromEngineValue(int value, bool whiteToMove) {
+  const int side = whiteToMove ? 1 : -1;
+  if (value > MateThreshold) return Value::Mate(side * std::max(1, (32000 - value + 255) / 256));
+  if (value < -MateThreshold) {
+    // Mated: "mate 0" is the position itself, counted as mated now.
+    const int moves = std::max(0, (31872 + value + 255) / 256);
+    return Value::Mate(-side * std::max(moves, 1));
+  }
+  // 240 to a pawn, rounded to the nearest centipawn.
+  const int centipawns = static_cast<int>(std::lround(value * 100.0 / 240.0));
+  return Value::Centipawns(side * centipawns);
+}
+
+double WhiteChances(const Value &value) {
+  if (value.mate != 0) return value.mate > 0 ? 1.0 : 0.0;
+  return 1.0 / (1.0 + std::pow(10.0, -value.centipawns / 400.0));
+}
+
+Mark Classify(const Value &before, const Value &after, bool whiteMoved) {
+  if (!before.known || !after.known) return Mark::None;
+  const double drop =
+      whiteMoved ? WhiteChances(before) - WhiteChances(after) : WhiteChances(after) - WhiteChances(before);
+  if (drop >= 0.30) return Mark::Blunder;
+  if (drop >= 0.20) return Mark::Mistake;
+  if (drop >= 0.10) return Mark::Inaccuracy;
+  return Mark::None;
+}
+
+QString Glyph(Mark mark) {
+  switch (mark) {
+    case Mark::Inaccuracy:
+      return QStringLiteral("?!");
+    case Mark::Mistake:
+      return QStringLiteral("?");
+    case Mark::Blunder:
+      return QStringLiteral("??");
+    case Mark::None:
+      break;
+  }
+  return {};
+}
+
+int Nag(Mark mark) {
+  switch (mark) {
+    case Mark::Inaccuracy:
+      return 6;
+    case Mark::Mistake:
+      return 2;
+    case Mark::Blunder:
+      return 4;
+    case Mark::None:
+      break;
+  }
+  return 0;
+}
+
+Mark MarkOfNag(int nag) {
+  switch (nag) {
+    case 6:
+      return Mark::Inaccuracy;
+    case 2:
+      return Mark::Mistake;
+    case 4:
+      return Mark::Blunder;
+    default:
+      return Mark::None;
+  }
+}
+
+QString EvalText(const Value &value) {
+  if (value.mate != 0) return QStringLiteral("#%1").arg(value.mate);
+  return QString::number(value.centipawns / 100.0, 'f', 2);
+}
+
+std::optional<Value> ParseEvalText(const QString &text) {
+  static const QRegularExpression mate(QStringLiteral("^#([+-]?)(\\d{1,3})$"));
+  static const QRegularExpression pawns(QStringLiteral("^([+-]?)(\\d{1,4})(?:\\.(\\d{1,2}))?$"));
+  const QString trimmed = text.trimmed();
+  if (const QRegularExpressionMatch found = mate.match(trimmed); found.hasMatch()) {
+    const int moves = found.captured(2).toInt();
+    if (moves == 0) return std::nullopt;
+    return Value::Mate(found.captured(1) == QLatin1String("-") ? -moves : moves);
+  }
+  if (const QRegularExpressionMatch found = pawns.match(trimmed); found.hasMatch()) {
+    QString fraction = found.captured(3);
+    while (fraction.size() < 2) fraction += u'0';
+    const int amount = found.captured(2).toInt() * 100 + fraction.toInt();
+    return Value::Centipawns(found.captured(1) == QLatin1String("-") ? -amount : amount);
+  }
+  return std::nullopt;
+}
+
+SideSummary Summarize(const std::vector<Value> &values, bool whiteFirst, bool white) {
+  SideSummary summary;
+  int moves = 0;
+  double lost = 0;
+  for (size_t i = 0; i + 1 < values.size(); ++i) {
+    const bool whiteMoved = (i % 2 == 0) == whiteFirst;
+    if (whiteMoved != white || !values[i].known || !values[i + 1].known) continue;
+    switch (Classify(values[i], values[i + 1], whiteMoved)) {
+      case Mark::Inaccuracy:
+        ++summary.inaccuracies;
+        break;
+      case Mark::Mistake:
+        ++summary.mistakes;
+        break;
+      case Mark::Blunder:
+        ++summary.blunders;
+        break;
+      case Mark::None:
+        break;
+    }
+    const int change = CappedCentipawns(values[i + 1]) - CappedCentipawns(values[i]);
+    lost += std::max(0, whiteMoved ? -change : change);
+    ++moves;
+  }
+  summary.averageLoss = moves > 0 ? lost / moves : 0;
+  return summary;
+}
+
+GameReviewer::GameReviewer(QObject *parent) : QObject(parent) {}
+
+GameReviewer::~GameReviewer() = default;
+
+void GameReviewer::start(const engines::EngineEntry &engine, const engines::EngineSettings &settings,
+                         const QString &fen, const QStringList &moves, int msPerPosition) {
+  cancel();
+  m_fen = fen;
+  m_moves = moves;
+  m_ms = std::max(msPerPosition, 10);
+  // The side to move of the start: the FEN's second field.
+  m_whiteStarts = fen.isEmpty() || fen.section(u' ', 1, 1) != QLatin1String("b");
+  m_results.clear();
+  m_engine = std::make_unique<engines::UciEngine>(engine);
+  // The positions are not the window's game, whose legal moves the client
+  // would check the answers against; an answer is checked when it is shown.
+  m_engine->setLegalMoves({});
+  m_engine->setSettings(settings);
+  connect(m_engine.get(), &engines::ChessEngine::ready, this, &GameReviewer::next);
+  connect(m_engine.get(), &engines::ChessEngine::bestMove, this, &GameReviewer::found);
+  connect(m_engine.get(), &engines::ChessEngine::failed, this, [this](const QString &message) {
+    // The engine object sent this signal; it goes once the signal has returned.
+    m_engine.release()->deleteLater();
+    emit failed(message);
+  });
+  m_engine->start();
+}
+
+void GameReviewer::cancel() {
+  if (!m_engine) return;
+  m_engine->disconnect(this);
+  if (m_engine->isSearching()) m_engine->cancel();
+  // Deleted from the event loop, never inside one of its own signals.
+  m_engine.release()->deleteLater();
+}
+
+void GameReviewer::next() {
+  const int done = static_cast<int>(m_results.size());
+  const int total = static_cast<int>(m_moves.size()) + 1;
+  if (done >= total) {
+    cancel();
+    emit finished();
+    return;
+  }
+  m_engine->setGame(m_fen, m_moves.mid(0, done));
+  m_engine->go(engines::SearchLimits::MoveTime(m_ms));
+}
+
+void GameReviewer::found(const QString &move) {
+  const engines::SearchInfo info = m_engine->info();
+  const int index = static_cast<int>(m_results.size());
+  const bool whiteToMove = (index % 2 == 0) == m_whiteStarts;
+  PositionReview position;
+  if (info.hasValue) position.value = FromEngineValue(info.value, whiteToMove);
+  position.bestMove = move;
+  position.line = info.line;
+  m_results.push_back(position);
+  emit progress(index + 1, static_cast<int>(m_moves.size()) + 1);
+  if (m_engine) next();
+}
+
+QString QuillonUciProgram() {
+  // Installed beside the program; in the build folder one level up.
+  const QDir here(QCoreApplication::applicationDirPath());
+  for (const QString &path :
+       {here.filePath(QStringLiteral("quillon-uci")), here.filePath(QStringLiteral("../quillon-uci"))}) {
+    const QFileInfo file(path);
+    if (file.isFile() && file.isExecutable()) return file.canonicalFilePath();
+  }
+  return QStandardPaths::findExecutable(QStringLiteral("quillon-uci"));
+}
+
+}  // namespace review
