@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "EvalGraph.h"
 #include "engines/EngineList.h"
 #include "wait_support.h"
 
@@ -176,3 +177,38 @@ TEST(WholeReviewCancel, StopsAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Engines, WholeReview, ::testing::Values("quillon-uci", "stockfish"), [](const auto &row) {
   return std::string(row.param) == "stockfish" ? "Stockfish" : "QuillonUci";
 });
+
+// The graph as a person sees it: a point for each position, White's side up
+// within five pawns, mates at the edges, the selected one marked, and a click
+// on a point walking to its position.
+TEST(EvalGraphTest, DrawsEachPositionAndWalksToTheOneClicked) {
+  EvalGraph graph;
+  graph.resize(400, 120);
+  graph.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  const std::vector<Value> values = {Value::Centipawns(20),  Value::Centipawns(-35), Value{},
+                                     Value::Centipawns(900), Value::Mate(-2),        Value::Mate(3)};
+  graph.setValues(values);
+  EXPECT_EQ(
+      graph.points(),
+      (QList<QPointF>{{0, 0.2}, {1, -0.35}, {3, EvalGraph::Limit}, {4, -EvalGraph::Limit}, {5, EvalGraph::Limit}}))
+      << "an unknown value leaves a gap";
+  graph.setSelected(1);
+  ASSERT_TRUE(graph.selectedPoint().has_value());
+  EXPECT_EQ(*graph.selectedPoint(), QPointF(1, -0.35));
+  graph.setSelected(2);
+  EXPECT_FALSE(graph.selectedPoint().has_value()) << "no value to mark";
+  graph.setSelected(9);
+  EXPECT_FALSE(graph.selectedPoint().has_value());
+
+  QSignalSpy clicked(&graph, &EvalGraph::positionClicked);
+  for (const QPointF &point : graph.points()) {
+    const QPoint at = graph.pixelOf(point);
+    ASSERT_TRUE(graph.rect().contains(at)) << point.x();
+    QTest::mouseClick(graph.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_FALSE(clicked.isEmpty());
+    EXPECT_EQ(clicked.takeLast().at(0).value<size_t>(), static_cast<size_t>(point.x()));
+  }
+  // White's side is up.
+  EXPECT_LT(graph.pixelOf({3, EvalGraph::Limit}).y(), graph.pixelOf({4, -EvalGraph::Limit}).y());
+}
