@@ -41,6 +41,7 @@ void LoadOptions() {
   if (number) Current.clocks.incrementSeconds = std::clamp(increment, 0, MaxIncrementSeconds);
   Current.showGameEnd = Flag(settings, "Game/ShowEndDialog", true);
   Current.turnForBlack = Flag(settings, "Board/TurnForBlack", false);
+  Current.standardNotation = Flag(settings, "Board/StandardNotation", false);
 }
 
 bool SaveOptions(QString &error) {
@@ -52,5 +53,6 @@ bool SaveOptions(QString &error) {
   text.value(QStringLiteral("ShowEndDialog"), Current.showGameEnd);
   text.section(QStringLiteral("Board"));
   text.value(QStringLiteral("TurnForBlack"), Current.turnForBlack);
+  text.value(QStringLiteral("StandardNotation"), Current.standardNotation);
   return files::WriteWhole(OptionsPath(), text.text(), error);
 }
