@@ -17,6 +17,8 @@ class NotationTest : public WindowTest {
     // A data folder of this test only, for the games kept as others replace them.
     data = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", home.path());
     WindowTest::SetUp();
+    // The options this test chooses go to a file of its own.
+    SetConfigPath(home.filePath("kavrin.cfg"));
   }
   void TearDown() override {
     WindowTest::TearDown();
@@ -85,6 +87,8 @@ const NotationRow NotationRows[] = {
     {"EnPassant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, "exd6", " ed6"},
     {"PawnCapture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 0, "exd5", " ed5"},
     {"Check", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 0, "Ra8+", "Ra8+"},
+    // The status tells the draw, not the check: the board tells the check.
+    {"CheckAtFiftyMoves", "4k3/8/8/8/8/8/8/R3K3 w - - 99 60", "a1a8", 0, "Ra8+", "Ra8"},
 };
 
 class ListedNotation : public NotationTest, public ::testing::WithParamInterface<NotationRow> {};
@@ -109,8 +113,8 @@ TEST_P(ListedNotation, AsDraggedAndAfterEachChange) {
   if (row.promotion != 0) AnswerChooser(row.promotion);
   Drag({row.move});
   EXPECT_EQ(Cell(0, 1), row.san);
-  EXPECT_TRUE(QString::fromUtf8(window->Game()->gamePgnText()).contains(QStringLiteral("1. %1").arg(row.san)) ||
-              QString::fromUtf8(window->Game()->gamePgnText()).contains(QStringLiteral("1... %1").arg(row.san)));
+  EXPECT_TRUE(QString::fromUtf8(window->Game()->gamePgnText()).contains(QStringLiteral(". %1 ").arg(row.san)))
+      << window->Game()->gamePgnText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, ListedNotation, ::testing::ValuesIn(NotationRows),
@@ -121,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, ListedNotation, ::testing::ValuesIn(NotationRows
 // the moves the person drags.
 TEST_F(NotationTest, EveryWayIntoTheListWritesTheSame) {
   ChooseStandard(true);
+  Options() = {};
+  LoadOptions();
+  EXPECT_TRUE(Options().standardNotation) << "kept for the next run";
   // Black mates with either knight; each must say which.
   Paste("k7/8/8/8/6n1/3n4/6PP/6RK b - - 0 1");
   Item("KavrinBlack2")->trigger();
@@ -162,6 +169,16 @@ TEST_F(NotationTest, EveryWayIntoTheListWritesTheSame) {
   Key(Qt::Key_Left);
   Key(Qt::Key_Right);
   EXPECT_EQ(ListedMoves(), (QStringList{"Nbd2", "Rad8", "Rac1", "Rhf8", "Nb3"}));
+
+  // While the engine analyses, the list changes its notation and the search goes on.
+  Item("Analysis2")->trigger();
+  ASSERT_NE(window->Game()->search(), GameControl::Search::None);
+  const int searches = window->Game()->searchesStarted();
+  ChooseStandard(true);
+  EXPECT_EQ(ListedMoves(), played);
+  EXPECT_NE(window->Game()->search(), GameControl::Search::None);
+  EXPECT_EQ(window->Game()->searchesStarted(), searches);
+  Item("Twoplayers2")->trigger();
 }
 
 // A move typed on the board, with Enter.
@@ -275,7 +292,7 @@ TEST_F(NotationTest, TypingLeavesTheWindowsKeysAlone) {
 }
 
 // Typing starts only where the mouse may move a piece: not while the engine
-// is to move, not in Demo, not in setup mode.
+// is to move, not in Demo, not in setup mode; in analysis it does.
 TEST_F(NotationTest, NoTypingWhereTheMouseMovesNothing) {
   Item("KavrinWhite1")->trigger();  // the engine has White and is to move
   Type("e4");
@@ -287,6 +304,14 @@ TEST_F(NotationTest, NoTypingWhereTheMouseMovesNothing) {
   Enter();
   EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   window->Game()->StopThinking();
+
+  // While the engine analyses, the person's move is typed as it is dragged.
+  Item("Analysis2")->trigger();
+  Type("a3");
+  Enter();
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
+  EXPECT_EQ(Cell(1, 1), " a3");
+  Item("Twoplayers2")->trigger();
 
   Item("Demo2")->trigger();
   Type("e");
