@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -686,11 +687,13 @@ void TKavrin::FormResize() {
   Board->setGeometry((Frame->width() - size) / 2, (Frame->height() - size) / 2, size, size);
   UpdateMinimumSize();
   if (!TypedLine) return;
-  // The typed move's line: as wide as the board, at the foot of the frame,
-  // below the file letters.
+  // The typed move's line: as wide as the board, just below its edge and the
+  // file letters, and inside the frame however little room is left there.
   const int line = TypedLine->sizeHint().height();
   const QRect frame = Frame->geometry();
-  TypedLine->setGeometry(frame.left() + Board->x(), frame.bottom() - 2 - line, size, line);
+  const int letters = 3 + 2 + QFontMetrics(Frame->font()).height();
+  const int top = std::min(frame.top() + Board->y() + size + letters, frame.bottom() - 2 - line);
+  TypedLine->setGeometry(frame.left() + Board->x(), top, size, line);
   TypedLine->raise();
 }
 
