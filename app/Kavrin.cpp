@@ -703,6 +703,7 @@ void TKavrin::resizeEvent(QResizeEvent *event) {
   // each pixel more gives the list two, so that the blank the default window
   // leaves below the status words goes to the list too and a maximised
   // window's list reaches the foot of the panel.
+  if (!m_moveList) return;
   const int extra = std::max(0, height() - DefaultHeight);
   m_moveList->setMaximumHeight(m_moveList->minimumHeight() + 2 * extra);
 }

@@ -275,6 +275,13 @@ TEST_F(NotationTest, TypingLeavesTheWindowsKeysAlone) {
   EXPECT_EQ(Cell(0, 1), "Nf3");
   QTest::keyClick(board, Qt::Key_Backspace);
   EXPECT_EQ(window->Game()->halfMoveCount(), 0) << "Backspace with nothing typed takes back";
+  // No move is longer than ten characters: what comes after them is not taken.
+  Type("Nf3Nf3Nf3Nf3");
+  EXPECT_EQ(TypedLine(), "Nf3Nf3Nf3N");
+  Enter();
+  EXPECT_EQ(TypedLine(), "Nf3Nf3Nf3N is not a move");
+  QTest::keyClick(board, Qt::Key_Escape);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   // Neither a key that begins no move nor Enter alone starts anything.
   Type("z");
   QTest::keyClick(board, Qt::Key_Return);
