@@ -2,9 +2,8 @@
 // positions pasted as FEN, moves dragged or typed with the keys, and what the
 // list and the line under the board then show.
 #include <QClipboard>
-#include <QScrollBar>
 
-#include "MoveList.h"
+#include "BoardMarks.h"
 #include "window_support.h"
 
 namespace {
@@ -228,6 +227,24 @@ TEST_P(TypedMove, IsPlayedByEnter) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, TypedMove, ::testing::ValuesIn(TypedRows),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A typed move goes the way of a dropped one: marked on the board, the
+// clocks turned, and the engine's answer after it.
+TEST_F(NotationTest, ATypedMoveIsMarkedAndAnsweredAsADrop) {
+  BoardMarks() = {true, true, false};
+  Item("KavrinBlack2")->trigger();
+  Type("e4");
+  Enter();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 1);
+  EXPECT_EQ(board->MarksOf(Sq("e2")), TPaBoard::LastMoveMark);
+  EXPECT_EQ(board->MarksOf(Sq("e4")), TPaBoard::LastMoveMark);
+  EXPECT_FALSE(window->Game()->clock(QUILLON_WHITE).Running());
+  EXPECT_TRUE(window->Game()->clock(QUILLON_BLACK).Running()) << "the engine's time runs";
+  EXPECT_FALSE(board->Enabled()) << "the engine's turn";
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }));
+  EXPECT_TRUE(board->Enabled());
+  BoardMarks() = {};
+}
 
 // What names no legal move, or more than one, is refused with the reason, and
 // the game stays as it was; the text stays to be mended, and Escape clears it.
