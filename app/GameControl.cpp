@@ -10,6 +10,7 @@
 #include "EngineSeat.h"
 #include "Options.h"
 #include "Pgn.h"
+#include "San.h"
 #include "platform/MessageBox.h"
 #include "platform/Signals.h"
 #include "platform/System.h"
@@ -17,6 +18,14 @@
 namespace {
 
 const QString SideNames[2] = {QStringLiteral(" White "), QStringLiteral(" Black ")};
+
+// The same pieces on the same squares; an empty square's colour byte is
+// whatever the engine left there.
+bool sameBoard(const pgn::Board &a, const pgn::Board &b) {
+  for (size_t at = 0; at + 1 < a.size(); at += 2)
+    if (a[at] != b[at] || (a[at] != QUILLON_EMPTY && a[at + 1] != b[at + 1])) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -342,6 +351,37 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   NextTurn();
 }
 
+bool GameControl::playTypedMove(const QString &text, const std::vector<MoveRecord> &legal, QString &why) {
+  const std::string typed = text.toStdString();
+  MoveRecord move{};
+  std::string error;
+  if (pgn::resolveSan(typed, legal, move, error)) {
+    AcceptHuman(move);
+    return true;
+  }
+  // The moves it could mean: each that it names when it is the only one, and
+  // for a pawn reaching the last rank without a piece named, each promotion.
+  QStringList meant;
+  for (const MoveRecord &candidate : legal) {
+    MoveRecord named{};
+    std::string ignored;
+    const std::string spelled =
+        candidate.special == 3 && candidate.piece < 7 ? typed + '=' + " KQRBNP"[candidate.piece] : typed;
+    if (pgn::resolveSan(typed, {candidate}, named, ignored) || pgn::resolveSan(spelled, {candidate}, named, ignored))
+      meant << QString::fromStdString(pgn::sanOf(candidate, legal, pgn::CheckMark::None));
+  }
+  meant.sort();
+  if (meant.size() > 1) {
+    const QString last = meant.takeLast();
+    why = QStringLiteral("%1 is ambiguous: %2 or %3").arg(text, meant.join(QStringLiteral(", ")), last);
+  } else if (!pgn::looksLikeMove(typed)) {
+    why = QStringLiteral("%1 is not a move").arg(text);
+  } else {
+    why = QStringLiteral("No legal move %1 here").arg(text);
+  }
+  return false;
+}
+
 void GameControl::think() {
   if (m_search != Search::None) {
     // The next idle pass stops it, and the move is played.
@@ -533,21 +573,59 @@ QString GameControl::endText() const {
 // The move list
 
 void GameControl::addMoveToList(const MoveRecord &move, bool scroll) {
+  // The legal moves kept as the list last changed are those of the position
+  // the move was played from, as long as the move leads from there to the
+  // board the engine shows; otherwise the move is written without rivals.
+  pgn::Position now;
+  GetBoard(now.board.data());
+  now.side = GetPlayer();
+  pgn::Position before;
+  before.board = m_legalBoard;
+  before.side = m_legalSide;
+  const bool fromKept = before.side != now.side && sameBoard(pgn::positionAfter(before, move).board, now.board);
+  const std::vector<MoveRecord> legal = fromKept ? m_legalMoves : std::vector<MoveRecord>{move};
+
   // 1-3. The move's text, with its check or mate sign.
-  QString text = records::MoveNotation(move, 12);
+  ListedMove listed{records::MoveNotation(move, 12), {}};
+  // A piece letter comes first; the file, rank or square that tells the
+  // piece from another of its kind follows it, as in "Nbd2".
+  if (!listed.described.isEmpty()) listed.described.insert(1, QString::fromStdString(pgn::disambiguation(move, legal)));
   int32_t mateIn = 0;
   const uint8_t status = GetChessStatus(&mateIn);
-  if (status == StatusCheck) text += '+';
-  if (status == StatusCheckmate) text += '#';
+  if (status == StatusCheck) listed.described += '+';
+  if (status == StatusCheckmate) listed.described += '#';
+  // Where the status speaks of something else (a draw count, the engine's
+  // score), the board tells whether the move gave check.
+  bool markKnown = true;
+  pgn::CheckMark mark = pgn::checkMarkOfStatus(status, markKnown);
+  if (!markKnown && pgn::inCheck(now)) mark = pgn::CheckMark::Check;
+  listed.san = QString::fromStdString(pgn::sanOf(move, legal, mark));
+
   // The mover is the side not to move now: the move has been made.
   m_moves.push_back({move, static_cast<uint8_t>(GetPlayer() ^ 1)});
-  emit moveAdded(text, scroll);
+  m_listed.push_back(listed);
+  noteLegalMoves();
+  emit moveAdded(Options().standardNotation ? listed.san : listed.described, scroll);
   emit undoRedoChanged();
+}
+
+void GameControl::noteLegalMoves() {
+  GetBoard(m_legalBoard.data());
+  m_legalSide = GetPlayer();
+  m_legalMoves = pgn::legalMoves();
+}
+
+void GameControl::setStandardNotation(bool on) {
+  Options().standardNotation = on;
+  QStringList texts;
+  for (const ListedMove &listed : m_listed) texts << (on ? listed.san : listed.described);
+  emit listRewritten(texts);
 }
 
 void GameControl::removeLastMoveFromList() {
   if (m_moves.empty()) return;
   m_moves.pop_back();
+  if (!m_listed.empty()) m_listed.pop_back();
   emit lastMoveRemoved();
 }
 
@@ -556,6 +634,8 @@ void GameControl::clearMoveList() {
   m_start = records::EnginePosition();
   m_seat->Forget();
   m_moves.clear();
+  m_listed.clear();
+  noteLegalMoves();
   m_redo.clear();
   m_looking = false;
   m_openedKeptLine.clear();  // a kept game opened now is told so after this
@@ -617,6 +697,7 @@ void GameControl::replayGameMoves() {
   pgn::setUpPosition(m_start);
   for (const PlayedMove &played : m_moves) SubmitMove(&played.move);
   restoreMaxDepth();
+  noteLegalMoves();
 }
 
 void GameControl::walkTo(size_t halfMoves) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -121,6 +122,10 @@ class GameControl : public QObject {
   void SetGameMode(uint8_t mode);
   // The board's completed legal move of the person.
   void AcceptHuman(const MoveRecord &move);
+  // A move typed as SAN or coordinates, looked up among `legal` (the moves the
+  // board offers the mouse) and played as the board's drop is. False, with the
+  // reason in `why`, when no move or more than one matches it.
+  bool playTypedMove(const QString &text, const std::vector<MoveRecord> &legal, QString &why);
   // Space: the engine thinks for the side to move; during a search, it plays
   // what it has; after a search that ended by itself, its move.
   void think();
@@ -147,6 +152,10 @@ class GameControl : public QObject {
   bool replaceGame(Replacement kind, const std::function<std::optional<GameSetUp>()> &setUp, bool clearClock = false);
   // A kept game was opened: replacing it unchanged keeps no copy.
   void markOpenedKeptGame();
+
+  // Board → Standard notation: the list's moves in SAN, or in the engine's
+  // notation (with the disambiguation a reader needs). The list is written anew.
+  void setStandardNotation(bool on);
 
   // The engine choice of Players → Engine.
   void chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry);
@@ -186,6 +195,8 @@ class GameControl : public QObject {
   void lastMoveRemoved();
   // The move list starts again, empty.
   void listCleared();
+  // The moves listed, all of them written anew in the list's notation.
+  void listRewritten(const QStringList &texts);
   // The engine's move, for the board to show it moving.
   void engineMoved(const MoveRecord &move);
   // The board shows the engine's position again.
@@ -240,6 +251,9 @@ class GameControl : public QObject {
   void engineFailed(const QString &message);
   void playFoundMove();
   void addMoveToList(const MoveRecord &move, bool scroll);
+  // The legal moves of the position the engine stands at, kept for the text of
+  // the move played from it; no search may be running.
+  void noteLegalMoves();
   void removeLastMoveFromList();
   void clearMoveList();
   size_t undoLength() const;
@@ -284,6 +298,20 @@ class GameControl : public QObject {
   // the moves taken back wait for Redo, one group per Undo, the newest last.
   std::vector<PlayedMove> m_moves;
   std::vector<std::vector<PlayedMove>> m_redo;
+  // The list's texts of m_moves, in both notations, so that a change of
+  // notation needs no engine (a search may be running then).
+  struct ListedMove {
+    QString described;  // the engine's notation, disambiguated where needed
+    QString san;
+  };
+  std::vector<ListedMove> m_listed;
+  // The legal moves of the position on `m_legalBoard` with `m_legalSide` to
+  // move, taken whenever the list changed, when no search runs: the moves
+  // after it are written from them, also the engine's, which the search has
+  // already played when its text is written.
+  pgn::Board m_legalBoard{};
+  uint8_t m_legalSide = QUILLON_WHITE;
+  std::vector<MoveRecord> m_legalMoves;
   pgn::Position m_start = pgn::initialPosition();
   // A kept game as it was opened.
   pgn::Position m_openedKeptStart;

@@ -10,16 +10,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "About.h"
 #include "BoardFrame.h"
@@ -31,6 +34,7 @@
 #include "GameFile.h"
 #include "GameRecords.h"
 #include "MoveList.h"
+#include "MoveTyping.h"
 #include "MyPanelBoard.h"
 #include "Options.h"
 #include "Panels.h"
@@ -50,6 +54,9 @@ namespace {
 
 constexpr int HelpContents = 1;
 constexpr int HelpSetup = 501;
+// The window's size as it first opens with the built-in pieces.
+constexpr int DefaultWidth = 688;
+constexpr int DefaultHeight = 536;
 
 void Warn(const QString &text) {
   platform::ShowMessageBox(text, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
@@ -109,6 +116,14 @@ void TKavrin::FormCreate() {
   connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
   connect(Board, &TPaBoard::MouseUp, this, [this] { AcceptHuman(Board->ChosenMove()); });
   middle->addWidget(Frame, 1);
+  // The typed move's line lies in the frame's margin under the board (see
+  // FormResize), so that it takes no room from the board.
+  TypedLine = new QLabel(central);
+  TypedLine->setObjectName("TypedLine");
+  TypedLine->setAlignment(Qt::AlignCenter);
+  TypedLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Board->setFocusPolicy(Qt::StrongFocus);
+  m_typing = new MoveTyping(Board, TypedLine, this);
 
   auto *statbar = Panel(central, "Statbar");
   statbar->setFixedHeight(23);
@@ -126,6 +141,9 @@ void TKavrin::FormCreate() {
   gridFont.setPixelSize(15);
   m_moveList->setFont(gridFont);
   m_readouts->buildInfoPanel(InfoPanel, m_moveList);
+  // The list takes the height a taller window gives the panel (resizeEvent).
+  if (auto *infoLayout = qobject_cast<QBoxLayout *>(InfoPanel->layout())) infoLayout->setStretchFactor(m_moveList, 1);
+  m_moveList->setMaximumHeight(m_moveList->minimumHeight());
   panel1Layout->addWidget(InfoPanel);
   m_setupPanel = new SetupPanel(panel1);
   m_setupPanel->showSelection(Board->SetupPiece(), Board->SetupColour());
@@ -159,7 +177,7 @@ void TKavrin::FormCreate() {
   UpdateMinimumSize();
   // Room for the board with its coordinates, but never more than the screen
   // shows (a large piece set on a small or magnified screen).
-  QSize size = sizeHint().expandedTo(minimumSizeHint()).expandedTo(QSize(688, 536));
+  QSize size = sizeHint().expandedTo(minimumSizeHint()).expandedTo(QSize(DefaultWidth, DefaultHeight));
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     const QSize frame = frameGeometry().size() - geometry().size();
     size = size.boundedTo(screen->availableGeometry().size() - frame);
@@ -186,6 +204,7 @@ void TKavrin::ConnectGame() {
   connect(game, &GameControl::moveAdded, m_moveList, &MoveList::addMove);
   connect(game, &GameControl::lastMoveRemoved, m_moveList, &MoveList::removeLastMove);
   connect(game, &GameControl::listCleared, m_moveList, &MoveList::clearMoves);
+  connect(game, &GameControl::listRewritten, m_moveList, &MoveList::setMoves);
   connect(m_moveList, &MoveList::moveClicked, game, &GameControl::walkTo);
   // The read-outs.
   connect(game, &GameControl::statusShown, m_readouts, &Readouts::showStatus);
@@ -214,6 +233,20 @@ void TKavrin::ConnectGame() {
   // The setup panel.
   connect(m_setupPanel, &SetupPanel::pieceClicked, this, &TKavrin::PaintBoxClick);
   connect(m_setupPanel, &SetupPanel::colourClicked, this, &TKavrin::Button1Click);
+  // Typed moves: played as a drop is, or the line says why not. What was
+  // typed belongs to the position it was typed in.
+  connect(m_typing, &MoveTyping::entered, this, [this](const QString &text) {
+    std::vector<MoveRecord> legal;
+    for (const MoveRecord *move = Board->LegalMoves(); move->piece != 0; ++move) legal.push_back(*move);
+    QString why;
+    if (m_game->playTypedMove(text, legal, why))
+      m_typing->clear();
+    else
+      m_typing->showWhy(why);
+  });
+  connect(game, &GameControl::listCleared, m_typing, &MoveTyping::clear);
+  connect(game, &GameControl::lastMoveRemoved, m_typing, &MoveTyping::clear);
+  connect(Board, &TPaBoard::MouseUp, m_typing, &MoveTyping::clear);
 }
 
 void TKavrin::BuildToolBar(QFrame *panel) {
@@ -352,6 +385,12 @@ void TKavrin::BuildMenus() {
     SaveOptionsOrSay();
     TurnBoardForThePerson(m_game->mode());
   });
+  StandardNotation1 = item(boardMenu, "StandardNotation1", "Standard &notation");
+  StandardNotation1->setCheckable(true);
+  connect(StandardNotation1, &QAction::triggered, this, [this](bool on) {
+    m_game->setStandardNotation(on);
+    SaveOptionsOrSay();
+  });
   connect(item(boardMenu, "Look1", "&Look && feel.."), &QAction::triggered, this, &TKavrin::Look1Click);
   boardMenu->addSeparator();
   Toolbar1 = item(boardMenu, "Toolbar1", "&Toolbar");
@@ -432,6 +471,7 @@ void TKavrin::MenuPopup() {
   Toolbar1->setChecked(Config.ToolbarVisible != 0);
   Reversed1->setChecked(Config.BoardReversed != 0);
   TurnForBlack1->setChecked(Options().turnForBlack);
+  StandardNotation1->setChecked(Options().standardNotation);
   Resign1->setEnabled(m_game->canResign());
   OfferDraw1->setEnabled(m_game->canResign());
   Forcemove1->setText(m_game->search() != GameControl::Search::None ? "&Force move" : "&Think");
@@ -586,6 +626,7 @@ void TKavrin::StartSetup() {
     // 2. The game holds still, and its words belong to the position being
     // replaced; a setup left unchanged gives them back.
     m_game->setSetupMode(true);
+    m_typing->clear();
     Board->SetEnabled(true);
     m_readouts->hideStatusForSetup();
     SavedCaption = windowTitle().left(255);
@@ -645,6 +686,26 @@ void TKavrin::FormResize() {
   const int size = Board->BoardPixelSize();
   Board->setGeometry((Frame->width() - size) / 2, (Frame->height() - size) / 2, size, size);
   UpdateMinimumSize();
+  if (!TypedLine) return;
+  // The typed move's line: as wide as the board, just below its edge and the
+  // file letters, and inside the frame however little room is left there.
+  const int line = TypedLine->sizeHint().height();
+  const QRect frame = Frame->geometry();
+  const int letters = 3 + 2 + QFontMetrics(Frame->font()).height();
+  const int top = std::min(frame.top() + Board->y() + size + letters, frame.bottom() - 2 - line);
+  TypedLine->setGeometry(frame.left() + Board->x(), top, size, line);
+  TypedLine->raise();
+}
+
+void TKavrin::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  // The list keeps its eight rows in the window's default height; above it,
+  // each pixel more gives the list two, so that the blank the default window
+  // leaves below the status words goes to the list too and a maximised
+  // window's list reaches the foot of the panel.
+  if (!m_moveList) return;
+  const int extra = std::max(0, height() - DefaultHeight);
+  m_moveList->setMaximumHeight(m_moveList->minimumHeight() + 2 * extra);
 }
 
 // The window may not shrink below a board with a few pixels around it; the

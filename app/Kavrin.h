@@ -24,6 +24,7 @@ class QMenu;
 class QMenuBar;
 class QTimer;
 class MoveList;
+class MoveTyping;
 class Readouts;
 class SetupPanel;
 class TBoardFrame;
@@ -95,6 +96,7 @@ class TKavrin : public QMainWindow {
   void showEvent(QShowEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   void FormCreate();
@@ -132,6 +134,9 @@ class TKavrin : public QMainWindow {
 
   GameControl *m_game = nullptr;
   MoveList *m_moveList = nullptr;
+  // Moves typed on the board, and the line under it that shows them.
+  MoveTyping *m_typing = nullptr;
+  QLabel *TypedLine = nullptr;
   Readouts *m_readouts = nullptr;
   SetupPanel *m_setupPanel = nullptr;
 
@@ -147,6 +152,7 @@ class TKavrin : public QMainWindow {
   QAction *Forcemove1 = nullptr;
   QAction *Reversed1 = nullptr;
   QAction *TurnForBlack1 = nullptr;
+  QAction *StandardNotation1 = nullptr;
   QAction *Resign1 = nullptr;
   QAction *OfferDraw1 = nullptr;
   QAction *Toolbar1 = nullptr;

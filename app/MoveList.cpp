@@ -57,9 +57,11 @@ MoveList::MoveList(QWidget *parent) : QTableWidget(1, 3, parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setItemDelegate(new MoveCellDelegate(this));
-  // Eight rows of 20 px inside the grid's frame, as in a 164-pixel grid with its border.
+  // Eight rows of 20 px inside the grid's frame, as in a 164-pixel grid with
+  // its border; a taller window gives it more rows (the info panel lets it grow).
   ensurePolished();
-  setFixedHeight(8 * 20 + 2 * frameWidth());
+  setMinimumHeight(8 * 20 + 2 * frameWidth());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   // The columns follow the grid's width once the layout has given it one.
   horizontalHeader()->setMinimumSectionSize(1);
   fitColumns();
@@ -84,12 +86,23 @@ void MoveList::addMove(const QString &text, bool scroll) {
   if (scroll) {
     if ((m_count + 1) / 2 > rowCount()) setRowCount((m_count + 1) / 2);
     setCurrentCell(row, column);
-    if (row >= 7) {
+    const int last = visibleRows() - 1;
+    if (row >= last) {
       // The grid lays new rows out only later; the top row needs them now.
       doItemsLayout();
-      verticalScrollBar()->setValue(row - 7);
+      verticalScrollBar()->setValue(row - last);
     }
   }
+}
+
+int MoveList::visibleRows() const {
+  // Never fewer than the described eight, which the grid's least height holds.
+  return std::max(viewport()->height(), 8 * 20) / 20;
+}
+
+void MoveList::setMoves(const QStringList &texts) {
+  clearMoves();
+  for (qsizetype i = 0; i < texts.size(); ++i) addMove(texts[i], i + 1 == texts.size());
 }
 
 void MoveList::removeLastMove() {

@@ -4,6 +4,7 @@
 // a delegate of its own. It shows what the game control lists and reports a
 // click on a move; it knows nothing of the game itself.
 
+#include <QStringList>
 #include <QTableWidget>
 #include <cstddef>
 
@@ -19,6 +20,11 @@ class MoveList : public QTableWidget {
   void removeLastMove();
   // An empty list, numbered from 1.
   void clearMoves();
+  // The list written anew with `texts`, the last one brought into view.
+  void setMoves(const QStringList &texts);
+  // The rows the grid shows whole: eight at its described height, more when
+  // the window gives it more.
+  int visibleRows() const;
 
  signals:
   // A click on a listed move: the position after that many half-moves.

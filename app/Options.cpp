@@ -46,6 +46,7 @@ void LoadOptions() {
         static_cast<int32_t>(std::lround(std::clamp(increment, 0.0, double{MaxIncrementSeconds}) * 1000));
   Current.showGameEnd = Flag(settings, "Game/ShowEndDialog", true);
   Current.turnForBlack = Flag(settings, "Board/TurnForBlack", false);
+  Current.standardNotation = Flag(settings, "Board/StandardNotation", false);
 }
 
 bool SaveOptions(QString &error) {
@@ -57,5 +58,6 @@ bool SaveOptions(QString &error) {
   text.value(QStringLiteral("ShowEndDialog"), Current.showGameEnd);
   text.section(QStringLiteral("Board"));
   text.value(QStringLiteral("TurnForBlack"), Current.turnForBlack);
+  text.value(QStringLiteral("StandardNotation"), Current.standardNotation);
   return files::WriteWhole(OptionsPath(), text.text(), error);
 }

@@ -16,6 +16,8 @@ struct TOptions {
   // Board → "Turn the board for Black": the board turns as Reversed does when
   // the person plays Black against the engine.
   bool turnForBlack = false;
+  // Board → "Standard notation": the move list in SAN, as the saved PGN has it.
+  bool standardNotation = false;
   friend bool operator==(const TOptions &, const TOptions &) = default;
 };
 

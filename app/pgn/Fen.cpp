@@ -381,6 +381,13 @@ bool parseFen(std::string_view text, Position &position, std::string &error) {
   return true;
 }
 
+bool inCheck(const Position &position) {
+  for (int king = 0; king < 64; ++king)
+    if (holds(position.board, king, QUILLON_KING, position.side))
+      return !checkersOf(position.board, king, position.side ^ 1).empty();
+  return false;
+}
+
 std::string writePlacement(const Board &board) {
   std::string text;
   for (int rank = 7; rank >= 0; --rank) {

@@ -77,6 +77,10 @@ bool readFenFields(std::string_view text, Position &position, std::string &error
 /// engine's to say (setUpPosition). On false `error` says why.
 bool checkPosition(const Position &position, std::string &error);
 
+/// Whether the king of the side to move stands attacked; false when that
+/// side has no king.
+bool inCheck(const Position &position);
+
 /// The placement field alone, rank 8 first.
 std::string writePlacement(const Board &board);
 

@@ -135,6 +135,26 @@ CheckMark checkMarkOfStatus(uint8_t status, bool &known) {
   }
 }
 
+std::string disambiguation(const MoveRecord &move, const std::vector<MoveRecord> &legal) {
+  const uint8_t piece = moverOf(move);
+  if (piece == QUILLON_PAWN || move.special == 2) return {};
+  // Another piece of the kind reaching the same square: name the file if
+  // that tells them apart, else the rank, else both.
+  bool rival = false, sameFile = false, sameRank = false;
+  for (const MoveRecord &other : legal) {
+    if (moverOf(other) != piece || other.special == 2 || other.toFile != move.toFile || other.toRank != move.toRank ||
+        (other.fromFile == move.fromFile && other.fromRank == move.fromRank))
+      continue;
+    rival = true;
+    sameFile |= other.fromFile == move.fromFile;
+    sameRank |= other.fromRank == move.fromRank;
+  }
+  std::string text;
+  if (rival && (!sameFile || sameRank)) text += fileLetter(move.fromFile);
+  if (rival && sameFile) text += rankDigit(move.fromRank);
+  return text;
+}
+
 std::string sanOf(const MoveRecord &move, const std::vector<MoveRecord> &legal, CheckMark mark) {
   std::string text;
   const uint8_t piece = moverOf(move);
@@ -146,19 +166,7 @@ std::string sanOf(const MoveRecord &move, const std::vector<MoveRecord> &legal, 
     if (move.special == 3 && move.piece < PieceLetters.size()) text += {'=', PieceLetters[move.piece]};
   } else {
     if (piece < PieceLetters.size()) text += PieceLetters[piece];
-    // Another piece of the kind reaching the same square: name the file if
-    // that tells them apart, else the rank, else both.
-    bool rival = false, sameFile = false, sameRank = false;
-    for (const MoveRecord &other : legal) {
-      if (moverOf(other) != piece || other.special == 2 || other.toFile != move.toFile || other.toRank != move.toRank ||
-          (other.fromFile == move.fromFile && other.fromRank == move.fromRank))
-        continue;
-      rival = true;
-      sameFile |= other.fromFile == move.fromFile;
-      sameRank |= other.fromRank == move.fromRank;
-    }
-    if (rival && (!sameFile || sameRank)) text += fileLetter(move.fromFile);
-    if (rival && sameFile) text += rankDigit(move.fromRank);
+    text += disambiguation(move, legal);
     if (move.capture) text += 'x';
     text += {fileLetter(move.toFile), rankDigit(move.toRank)};
   }

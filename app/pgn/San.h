@@ -29,6 +29,12 @@ enum class CheckMark { None, Check, Mate };
 /// reported in place of a plain check.
 CheckMark checkMarkOfStatus(uint8_t status, bool &known);
 
+/// What tells `move` (one of `legal`) from another piece of its kind that
+/// could reach the same square: its file if that is enough, else its rank,
+/// else both ("b", "1", "h4"); empty when no other piece could, and for pawns
+/// and castling, whose notation needs none.
+std::string disambiguation(const MoveRecord &move, const std::vector<MoveRecord> &legal);
+
 /// The SAN of `move`, one of `legal` (the legal moves of the position before
 /// it, from legalMoves()): piece letter, the file or rank or square needed to
 /// tell it from another piece of its kind reaching the same square, "x" for a

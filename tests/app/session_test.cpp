@@ -336,8 +336,16 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
       int32_t mateIn = 0;
       const uint8_t status = GetChessStatus(&mateIn);
       const QString expected = QString::fromLatin1(text) + (status == 1 ? "+" : status == 2 ? "#" : "");
-      ASSERT_EQ(cell(count - 1).toStdString(), expected.toStdString())
-          << "the last move listed is not the last move played, after " << after;
+      // A piece that another of its kind could have replaced is told apart by
+      // its file, its rank or its square, after its letter.
+      QStringList told = {expected};
+      if (move.piece != QUILLON_PAWN && move.special == 0) {
+        const QString file(QChar('a' + move.fromFile - 1)), rank(QChar('0' + move.fromRank));
+        for (const QString &which : {file, rank, file + rank}) told << QString(expected).insert(1, which);
+      }
+      ASSERT_TRUE(told.contains(cell(count - 1)))
+          << cell(count - 1).toStdString() << " for " << expected.toStdString()
+          << ": the last move listed is not the last move played, after " << after;
     }
     if (count >= static_cast<int>(listed.size()) && count <= static_cast<int>(listed.size()) + 1) {
       for (int half = 0; half < static_cast<int>(listed.size()) && half < count; ++half)
