@@ -148,6 +148,9 @@ class GameControl : public QObject {
   // A kept game was opened: replacing it unchanged keeps no copy.
   void markOpenedKeptGame();
 
+  // The lines the analysis panel asks for (1 to 3; more than one from a
+  // program that offers MultiPV). An analysis running starts again with them.
+  void setAnalysisLines(int lines);
   // The engine choice of Players → Engine.
   void chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry);
   // The time controls dialog: the deadline it sees and adjusts (0 without a

@@ -23,11 +23,13 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class AnalysisPanel;
 class MoveList;
 class Readouts;
 class SetupPanel;
 class TBoardFrame;
 class TPaBoard;
+class ValueBar;
 
 class TKavrin : public QMainWindow {
   Q_OBJECT
@@ -66,6 +68,9 @@ class TKavrin : public QMainWindow {
   void Redo1Click();
   // Players → Engine: which engine plays and analyses.
   void Engine1Click();
+  // Board → Analysis panel: opens or closes it; outside Analysis mode the
+  // choice is kept.
+  void AnalysisPanel1Click();
 
   // Game → Save As: the game as PGN in a file the person names.
   void SaveAs1Click();
@@ -111,6 +116,8 @@ class TKavrin : public QMainWindow {
   // Board → Turn the board for Black, applied to the mode chosen.
   void TurnBoardForThePerson(uint8_t mode);
   void SaveOptionsOrSay();
+  // The analysis panel and its bar beside the board, shown or not.
+  void ShowAnalysisPanel(bool on);
   void FormResize();
   void BuildMenus();
   void BuildToolBar(QFrame *panel);
@@ -134,6 +141,8 @@ class TKavrin : public QMainWindow {
   MoveList *m_moveList = nullptr;
   Readouts *m_readouts = nullptr;
   SetupPanel *m_setupPanel = nullptr;
+  AnalysisPanel *m_analysis = nullptr;
+  ValueBar *m_valueBar = nullptr;
 
   QLabel *LLimit = nullptr;
   QFrame *Panel2 = nullptr;
@@ -147,6 +156,7 @@ class TKavrin : public QMainWindow {
   QAction *Forcemove1 = nullptr;
   QAction *Reversed1 = nullptr;
   QAction *TurnForBlack1 = nullptr;
+  QAction *AnalysisPanel1 = nullptr;
   QAction *Resign1 = nullptr;
   QAction *OfferDraw1 = nullptr;
   QAction *Toolbar1 = nullptr;

@@ -16,6 +16,12 @@ struct TOptions {
   // Board → "Turn the board for Black": the board turns as Reversed does when
   // the person plays Black against the engine.
   bool turnForBlack = false;
+  // Board → "Analysis panel": open outside Analysis mode too; its values for
+  // the side to move instead of White's; the lines of an engine offering
+  // MultiPV (1 to 3).
+  bool analysisPanel = false;
+  bool panelSideToMove = false;
+  int analysisLines = 1;
   friend bool operator==(const TOptions &, const TOptions &) = default;
 };
 
