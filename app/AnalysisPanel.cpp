@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "EngineSeat.h"
@@ -41,7 +42,7 @@ QString PanelValueText(int32_t value, bool otherSide) {
   const int mate = MateMoves(value);
   const int sign = (mate != 0 ? (mate > 0 ? 1 : -1) : (value > 0 ? 1 : value < 0 ? -1 : 0)) * (otherSide ? -1 : 1);
   QString text = mate != 0 ? QStringLiteral("M%1").arg(std::abs(mate))
-                           : QString::number(std::llabs(int64_t{value}) / double(PawnValue), 'f', 2);
+                           : QString::number(std::fabs(static_cast<double>(value)) / PawnValue, 'f', 2);
   // A value that rounds to nothing has no side.
   if (text == QLatin1String("0.00")) return text;
   if (sign > 0 && mate == 0) text.prepend(QLatin1Char('+'));
