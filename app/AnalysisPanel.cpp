@@ -82,7 +82,7 @@ void ValueBar::paintEvent(QPaintEvent *) {
   const int white = static_cast<int>(area.height() * m_share + 0.5);
   const QRect part =
       m_whiteAtBottom ? QRect(0, area.height() - white, area.width(), white) : QRect(0, 0, area.width(), white);
-  painter.fillRect(part, QColor(245, 245, 245));
+  painter.fillRect(part, Qt::white);
   // The level mark in the middle, and an edge against the window's grey.
   painter.setPen(QColor(200, 60, 40));
   painter.drawLine(0, area.height() / 2, area.width(), area.height() / 2);

@@ -222,6 +222,7 @@ TEST_F(PanelTest, TheBuiltInEnginesValueIsWhitesWhoeverIsToMove) {
   auto *sideToMove = Panel()->findChild<QCheckBox *>("SideToMoveBox");
   for (const Row &row : rows) {
     SCOPED_TRACE(row.fen);
+    const Heartbeat heartbeat;
     Paste(row.fen);
     Item("Analysis2")->trigger();
     ASSERT_TRUE(PanelShown()) << "shown in Analysis mode";
@@ -258,6 +259,7 @@ TEST_F(PanelTest, TheBuiltInEnginesValueIsWhitesWhoeverIsToMove) {
     Click(sideToMove);
     EXPECT_FALSE(Kept().panelSideToMove);
     EXPECT_TRUE(PanelText("PanelValue").startsWith('+'));
+    EXPECT_LT(heartbeat.longestPause(), 1000) << "the panel held up the window";
     Key(Qt::Key_Escape);
   }
   EXPECT_EQ(Warnings(), "");
@@ -280,6 +282,7 @@ TEST_F(PanelTest, AProgramsTwoLinesShowInSanFromWhitesSide) {
   ASSERT_TRUE(WaitFor([&] { return !PanelText("PanelLine2").isEmpty(); })) << PanelText("PanelLine1").toStdString();
   EXPECT_EQ(PanelText("PanelLine1"), "+0.31  1. e4 e5");
   EXPECT_EQ(PanelText("PanelLine2"), "+0.12  1. d4 d5");
+  SaveScreenshot(*Panel(), QStringLiteral("analysis-panel-lines"));
   EXPECT_EQ(PanelText("PanelValue"), "+0.31");
   EXPECT_EQ(PanelText("PanelDepth"), "5");
   EXPECT_TRUE(PanelText("PanelLine3").isEmpty());
