@@ -205,6 +205,34 @@ TEST_F(PanelTest, KeptOpenItOpensWithTheWindow) {
   EXPECT_TRUE(Panel()->findChild<QCheckBox *>("SideToMoveBox")->isChecked());
 }
 
+// The panel's settings as the options file holds them, a value that is none
+// leaving the setting as it always was.
+TEST_F(PanelTest, TheOptionsFileGivesThePanelsSettings) {
+  struct Row {
+    const char *text;
+    bool open, sideToMove;
+    int lines;
+  };
+  const Row rows[] = {
+      {"[Analysis]\nPanelOpen=true\nSideToMove=1\nLines=2\n", true, true, 2},
+      {"[Analysis]\nPanelOpen=maybe\nSideToMove=yes\nLines=lots\n", false, false, 1},
+      {"[Analysis]\nLines=9\n", false, false, 3},
+      {"[Analysis]\nLines=-4\n", false, false, 1},
+      {"", false, false, 1},
+  };
+  for (const Row &row : rows) {
+    QFile file(OptionsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(row.text);
+    file.close();
+    LoadOptions();
+    EXPECT_EQ(Options().analysisPanel, row.open) << row.text;
+    EXPECT_EQ(Options().panelSideToMove, row.sideToMove) << row.text;
+    EXPECT_EQ(Options().analysisLines, row.lines) << row.text;
+  }
+  Options() = {};
+}
+
 // White a knight up, White to move and then Black: the panel's value is White's
 // in both, the status bar's that of the side to move; the check box gives
 // the side to move's view; the line starts with a numbered SAN move.

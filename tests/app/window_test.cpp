@@ -455,6 +455,7 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
       {"StepForward1", "&Forward one move", "Right", false, false},
       {"Reversed1", "&Reversed", "", true, true},
       {"TurnForBlack1", "Turn the board for &Black", "", true, true},
+      {"AnalysisPanel1", "&Analysis panel", "Ctrl+Shift+A", true, true},
       {"Look1", "&Look && feel..", "", false, true},
       {"Toolbar1", "&Toolbar", "", true, true},
       {"Timelimits1", "&Time limits...", "Ctrl+T", false, true},
