@@ -10,6 +10,7 @@
 #include "ChessTimer.h"
 #include "Config.h"
 #include "GameRecords.h"
+#include "Moves.h"
 #include "engines/QuillonEngine.h"
 #include "engines/Uci.h"
 #include "engines/UciEngine.h"
@@ -119,6 +120,7 @@ void TEngineSeat::SetChoice(const engines::EngineChoice &choice, const engines::
   }
   auto uci = std::make_unique<engines::UciEngine>(entry);
   uci->setSettings(choice.settings);
+  uci->setLines(m_lines);
   Attach(std::move(uci));
   // Started now, so that its first move does not wait for the handshake.
   m_engine->start();
@@ -131,7 +133,12 @@ QString TEngineSeat::Name() const {
 
 void TEngineSeat::Go(const pgn::Position &start, const std::vector<MoveRecord> &moves,
                      const engines::SearchLimits &limits) {
+  m_searchClock.start();
+  m_clockRunning = true;
   if (!m_uci) {
+    // The position searched, for the analysis panel's lines.
+    m_root = start;
+    for (const MoveRecord &move : moves) m_root = pgn::positionAfter(m_root, move);
     const bool newGame = !m_seeded || start != m_seedStart || (moves.size() <= 1 && !SameMoves(moves, m_seedMoves));
     if (newGame) {
       static uint64_t games = 0;
@@ -200,6 +207,7 @@ void TEngineSeat::Cancel() {
 void TEngineSeat::BestMove(const QString &move) {
   if (!m_wanted) return;
   m_wanted = false;
+  StopSearchClock();
   {
     const engines::SearchInfo info = m_engine->info();
     m_lastValueValid = info.hasValue;
@@ -245,6 +253,7 @@ bool TEngineSeat::PlayFound(const MoveRecord &move, uint8_t side) {
 }
 
 void TEngineSeat::Failed(const QString &message) {
+  StopSearchClock();
   m_wanted = false;
   m_goWaiting = false;
   m_scoreValid = false;
@@ -346,6 +355,38 @@ QString TEngineSeat::ProgramCurrent() const {
   const QString move = info.currentMove.isEmpty() && !info.line.isEmpty() ? info.line.first() : info.currentMove;
   const std::optional<MoveRecord> record = RecordIn(m_root, move);
   return QString::number(info.depth) + ':' + (record ? Notation(*record) : QString());
+}
+
+void TEngineSeat::StopSearchClock() {
+  if (m_clockRunning) m_searchMs = m_searchClock.elapsed();
+  m_clockRunning = false;
+}
+
+void TEngineSeat::SetLines(int lines) {
+  m_lines = std::clamp(lines, 1, engines::SearchInfo::MaxLines);
+  if (m_uci) m_uci->setLines(m_lines);
+}
+
+bool TEngineSeat::OffersLines() const { return m_uci && m_uci->offersLines(); }
+
+TEngineSeat::Analysis TEngineSeat::AnalysisOf(int maxMoves) const {
+  Analysis analysis;
+  analysis.side = m_root.side;
+  // The built-in engine's read-outs are those its exports allow during a search.
+  const engines::SearchInfo info = m_uci ? Info() : m_engine->info();
+  analysis.depth = info.depth;
+  analysis.nodes = info.nodes;
+  const qint64 ms = m_clockRunning ? m_searchClock.elapsed() : m_searchMs;
+  analysis.nps = info.nps > 0 ? info.nps : info.nodes > 0 && ms > 0 ? info.nodes * 1000 / ms : 0;
+  const auto add = [&](bool hasValue, int value, const QStringList &line) {
+    std::vector<std::string> moves;
+    for (const QString &move : line) moves.push_back(move.toStdString());
+    const std::string san = pgn::sanLine(m_root, moves, static_cast<size_t>(std::max(maxMoves, 0)));
+    if (!san.empty()) analysis.lines << AnalysisLine{hasValue, value, QString::fromStdString(san)};
+  };
+  add(info.hasValue, info.value, info.line);
+  for (const engines::PrincipalLine &other : info.otherLines) add(other.hasValue, other.value, other.line);
+  return analysis;
 }
 
 bool TEngineSeat::LegalRecord(const QString &coordinates, MoveRecord &record) {

@@ -10,6 +10,8 @@
 // engine's mate announcement and resignation offer. When the program fails,
 // the seat goes back to the built-in engine and says what happened.
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -93,6 +95,28 @@ class TEngineSeat : public QObject {
   // The best line takes as much of it as fits `limit` characters.
   Readout ReadoutOf(int limit) const;
 
+  // What the analysis panel shows of the search, the running one or the last:
+  // its lines in SAN with move numbers, written from the position searched
+  // without the engine (whose game is the search's while it runs), and the
+  // values for the side to move there.
+  struct AnalysisLine {
+    bool hasValue = false;
+    int32_t value = 0;
+    QString san;
+  };
+  struct Analysis {
+    uint8_t side = QUILLON_WHITE;  // to move in the position searched
+    int depth = 0;
+    int64_t nodes = 0;          // negative: a book move
+    int64_t nps = 0;            // 0 when not known
+    QList<AnalysisLine> lines;  // the best first; empty before the search has one
+  };
+  Analysis AnalysisOf(int maxMoves = 16) const;
+  // The lines a search is to give (1 to 3): more than one only for a program
+  // that offers MultiPV, told before its next search.
+  void SetLines(int lines);
+  bool OffersLines() const;
+
   // The engine record of a legal move of the game position given in coordinates.
   static bool LegalRecord(const QString &coordinates, MoveRecord &record);
 
@@ -158,4 +182,10 @@ class TEngineSeat : public QObject {
   int32_t m_lastValue = 0;
   int m_score = 0;
   int m_scoreRootMoves = 0;
+  int m_lines = 1;
+  // How long the last search ran, for the positions a second.
+  QElapsedTimer m_searchClock;
+  bool m_clockRunning = false;
+  qint64 m_searchMs = 0;
+  void StopSearchClock();
 };

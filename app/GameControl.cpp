@@ -813,6 +813,11 @@ void GameControl::markOpenedKeptGame() {
   for (const PlayedMove &played : m_moves) m_openedKeptLine.push_back(played.move);
 }
 
+void GameControl::setAnalysisLines(int lines) {
+  m_seat->SetLines(lines);
+  if (m_mode == ModeAnalysis && !m_gameOver && !m_setupMode && m_seat->OffersLines()) StartEngineThread(NoDeadline);
+}
+
 void GameControl::chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry) {
   const bool wasExternal = m_seat->External();
   StopThinking();

@@ -157,6 +157,9 @@ class GameControl : public QObject {
   // notation (with the disambiguation a reader needs). The list is written anew.
   void setStandardNotation(bool on);
 
+  // The lines the analysis panel asks for (1 to 3; more than one from a
+  // program that offers MultiPV). An analysis running starts again with them.
+  void setAnalysisLines(int lines);
   // The engine choice of Players → Engine.
   void chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry);
   // The time controls dialog: the deadline it sees and adjusts (0 without a

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "About.h"
+#include "AnalysisPanel.h"
 #include "BoardFrame.h"
 #include "Color.h"
 #include "Config.h"
@@ -115,7 +116,6 @@ void TKavrin::FormCreate() {
   Board->setObjectName("Board");
   connect(Frame, &TBoardFrame::Resized, this, &TKavrin::FormResize);
   connect(Board, &TPaBoard::MouseUp, this, [this] { AcceptHuman(Board->ChosenMove()); });
-  middle->addWidget(Frame, 1);
   // The typed move's line lies in the frame's margin under the board (see
   // FormResize), so that it takes no room from the board.
   TypedLine = new QLabel(central);
@@ -124,6 +124,15 @@ void TKavrin::FormCreate() {
   TypedLine->setAttribute(Qt::WA_TransparentForMouseEvents);
   Board->setFocusPolicy(Qt::StrongFocus);
   m_typing = new MoveTyping(Board, TypedLine, this);
+  // The analysis panel's value bar beside the board, shown with the panel.
+  auto *boardRow = new QHBoxLayout;
+  boardRow->setSpacing(0);
+  m_valueBar = new ValueBar(central);
+  m_valueBar->setWhiteAtBottom(Config.BoardReversed == 0);
+  m_valueBar->hide();
+  boardRow->addWidget(m_valueBar);
+  boardRow->addWidget(Frame, 1);
+  middle->addLayout(boardRow, 1);
 
   auto *statbar = Panel(central, "Statbar");
   statbar->setFixedHeight(23);
@@ -151,6 +160,15 @@ void TKavrin::FormCreate() {
   panel1Layout->addWidget(m_setupPanel);
   outer->addWidget(panel1);
   setCentralWidget(central);
+
+  // Beside the move list; shown in Analysis mode or when the person opens it.
+  m_analysis = new AnalysisPanel(this);
+  m_analysis->attachBar(m_valueBar);
+  m_analysis->setSideToMove(Options().panelSideToMove);
+  m_analysis->setLines(Options().analysisLines);
+  addDockWidget(Qt::RightDockWidgetArea, m_analysis);
+  m_analysis->hide();
+  m_game->setAnalysisLines(Options().analysisLines);
 
   BuildMenus();
   ConnectGame();
@@ -212,7 +230,31 @@ void TKavrin::ConnectGame() {
   connect(game, &GameControl::readoutsReset, m_readouts, &Readouts::reset);
   connect(game, &GameControl::searchReadoutsCleared, m_readouts, &Readouts::clearSearch);
   connect(game, &GameControl::clocksShown, this, [this] { m_readouts->showClocks(*m_game); });
-  connect(game, &GameControl::readoutsDue, this, [this] { m_readouts->update(*m_game); });
+  connect(game, &GameControl::readoutsDue, this, [this] {
+    m_readouts->update(*m_game);
+    m_analysis->update(*m_game);
+  });
+  connect(game, &GameControl::readoutsReset, m_analysis, &AnalysisPanel::clear);
+  connect(game, &GameControl::searchReadoutsCleared, m_analysis, &AnalysisPanel::clear);
+  connect(m_analysis, &AnalysisPanel::closedByPerson, this, [this] {
+    m_valueBar->hide();
+    AnalysisPanel1->setChecked(false);
+    if (m_game->mode() != ModeAnalysis && Options().analysisPanel) {
+      Options().analysisPanel = false;
+      SaveOptionsOrSay();
+    }
+  });
+  connect(m_analysis, &AnalysisPanel::sideToMoveToggled, this, [this](bool on) {
+    Options().panelSideToMove = on;
+    SaveOptionsOrSay();
+    m_analysis->update(*m_game);
+  });
+  connect(m_analysis, &AnalysisPanel::linesChanged, this, [this](int lines) {
+    Options().analysisLines = lines;
+    SaveOptionsOrSay();
+    m_game->setAnalysisLines(lines);
+    m_analysis->update(*m_game);
+  });
   connect(m_readouts, &Readouts::playersMenuRequested, this, [this](const QPoint &at) { PopupMenu1->popup(at); });
   // The window's own.
   connect(game, &GameControl::gameReset, this, [this] {
@@ -222,6 +264,7 @@ void TKavrin::ConnectGame() {
   connect(game, &GameControl::modeChanged, this, [this](uint8_t mode) {
     TurnBoardForThePerson(mode);
     m_readouts->showPlayers(mode);
+    ShowAnalysisPanel(mode == ModeAnalysis || Options().analysisPanel);
     for (QActionGroup *group : {PlayersGroup, PopupGroup})
       for (QAction *action : group->actions())
         if (action->data().toInt() == mode) action->setChecked(true);
@@ -391,6 +434,9 @@ void TKavrin::BuildMenus() {
     m_game->setStandardNotation(on);
     SaveOptionsOrSay();
   });
+  AnalysisPanel1 = item(boardMenu, "AnalysisPanel1", "&Analysis panel", QKeySequence("Ctrl+Shift+A"));
+  AnalysisPanel1->setCheckable(true);
+  connect(AnalysisPanel1, &QAction::triggered, this, &TKavrin::AnalysisPanel1Click);
   connect(item(boardMenu, "Look1", "&Look && feel.."), &QAction::triggered, this, &TKavrin::Look1Click);
   boardMenu->addSeparator();
   Toolbar1 = item(boardMenu, "Toolbar1", "&Toolbar");
@@ -472,6 +518,7 @@ void TKavrin::MenuPopup() {
   Reversed1->setChecked(Config.BoardReversed != 0);
   TurnForBlack1->setChecked(Options().turnForBlack);
   StandardNotation1->setChecked(Options().standardNotation);
+  AnalysisPanel1->setChecked(!m_analysis->isHidden());
   Resign1->setEnabled(m_game->canResign());
   OfferDraw1->setEnabled(m_game->canResign());
   Forcemove1->setText(m_game->search() != GameControl::Search::None ? "&Force move" : "&Think");
@@ -497,6 +544,7 @@ void TKavrin::AcceptHuman(const MoveRecord &move) { m_game->AcceptHuman(move); }
 
 void TKavrin::TimerProc() {
   m_readouts->update(*m_game);
+  m_analysis->update(*m_game);
   // A timer message is followed by an idle pass, at least four a second.
   m_game->AppIdle();
 }
@@ -528,8 +576,25 @@ void TKavrin::Engine1Click() {
 void TKavrin::Reversed1Click() {
   Config.BoardReversed = Config.BoardReversed ? 0 : 1;
   Reversed1->setChecked(Config.BoardReversed != 0);
+  m_valueBar->setWhiteAtBottom(Config.BoardReversed == 0);
   Frame->update();
   Board->update();
+}
+
+void TKavrin::AnalysisPanel1Click() {
+  const bool open = m_analysis->isHidden();
+  ShowAnalysisPanel(open);
+  if (m_game->mode() != ModeAnalysis) {
+    Options().analysisPanel = open;
+    SaveOptionsOrSay();
+  }
+}
+
+void TKavrin::ShowAnalysisPanel(bool on) {
+  m_analysis->setVisible(on);
+  m_valueBar->setVisible(on);
+  AnalysisPanel1->setChecked(on);
+  if (on) m_analysis->update(*m_game);
 }
 
 void TKavrin::TurnBoardForThePerson(uint8_t mode) {

@@ -23,12 +23,14 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class AnalysisPanel;
 class MoveList;
 class MoveTyping;
 class Readouts;
 class SetupPanel;
 class TBoardFrame;
 class TPaBoard;
+class ValueBar;
 
 class TKavrin : public QMainWindow {
   Q_OBJECT
@@ -67,6 +69,9 @@ class TKavrin : public QMainWindow {
   void Redo1Click();
   // Players → Engine: which engine plays and analyses.
   void Engine1Click();
+  // Board → Analysis panel: opens or closes it; outside Analysis mode the
+  // choice is kept.
+  void AnalysisPanel1Click();
 
   // Game → Save As: the game as PGN in a file the person names.
   void SaveAs1Click();
@@ -113,6 +118,8 @@ class TKavrin : public QMainWindow {
   // Board → Turn the board for Black, applied to the mode chosen.
   void TurnBoardForThePerson(uint8_t mode);
   void SaveOptionsOrSay();
+  // The analysis panel and its bar beside the board, shown or not.
+  void ShowAnalysisPanel(bool on);
   void FormResize();
   void BuildMenus();
   void BuildToolBar(QFrame *panel);
@@ -139,6 +146,8 @@ class TKavrin : public QMainWindow {
   QLabel *TypedLine = nullptr;
   Readouts *m_readouts = nullptr;
   SetupPanel *m_setupPanel = nullptr;
+  AnalysisPanel *m_analysis = nullptr;
+  ValueBar *m_valueBar = nullptr;
 
   QLabel *LLimit = nullptr;
   QFrame *Panel2 = nullptr;
@@ -153,6 +162,7 @@ class TKavrin : public QMainWindow {
   QAction *Reversed1 = nullptr;
   QAction *TurnForBlack1 = nullptr;
   QAction *StandardNotation1 = nullptr;
+  QAction *AnalysisPanel1 = nullptr;
   QAction *Resign1 = nullptr;
   QAction *OfferDraw1 = nullptr;
   QAction *Toolbar1 = nullptr;

@@ -47,6 +47,10 @@ void LoadOptions() {
   Current.showGameEnd = Flag(settings, "Game/ShowEndDialog", true);
   Current.turnForBlack = Flag(settings, "Board/TurnForBlack", false);
   Current.standardNotation = Flag(settings, "Board/StandardNotation", false);
+  Current.analysisPanel = Flag(settings, "Analysis/PanelOpen", false);
+  Current.panelSideToMove = Flag(settings, "Analysis/SideToMove", false);
+  const int lines = settings.value(QStringLiteral("Analysis/Lines")).toString().trimmed().toInt(&number);
+  if (number) Current.analysisLines = std::clamp(lines, 1, 3);
 }
 
 bool SaveOptions(QString &error) {
@@ -59,5 +63,9 @@ bool SaveOptions(QString &error) {
   text.section(QStringLiteral("Board"));
   text.value(QStringLiteral("TurnForBlack"), Current.turnForBlack);
   text.value(QStringLiteral("StandardNotation"), Current.standardNotation);
+  text.section(QStringLiteral("Analysis"));
+  text.value(QStringLiteral("PanelOpen"), Current.analysisPanel);
+  text.value(QStringLiteral("SideToMove"), Current.panelSideToMove);
+  text.value(QStringLiteral("Lines"), Current.analysisLines);
   return files::WriteWhole(OptionsPath(), text.text(), error);
 }

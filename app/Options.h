@@ -18,6 +18,12 @@ struct TOptions {
   bool turnForBlack = false;
   // Board → "Standard notation": the move list in SAN, as the saved PGN has it.
   bool standardNotation = false;
+  // Board → "Analysis panel": open outside Analysis mode too; its values for
+  // the side to move instead of White's; the lines of an engine offering
+  // MultiPV (1 to 3).
+  bool analysisPanel = false;
+  bool panelSideToMove = false;
+  int analysisLines = 1;
   friend bool operator==(const TOptions &, const TOptions &) = default;
 };
 

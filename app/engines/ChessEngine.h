@@ -46,14 +46,28 @@ struct SearchLimits {
   static SearchLimits Infinite() { return SearchLimits{}; }
 };
 
+// A principal line after the best one, as an engine offering MultiPV gives it.
+struct PrincipalLine {
+  int depth = 0;
+  bool hasValue = false;
+  int value = 0;     // as SearchInfo::value
+  QStringList line;  // in coordinates
+};
+
 // The read-outs of the running (or last) search.
 struct SearchInfo {
+  // The most lines an engine is asked for and kept of it.
+  static constexpr int MaxLines = 3;
+
   int depth = 0;          // iteration reached, in plies
   qint64 nodes = 0;       // positions seen
   bool hasValue = false;  // `value` holds a score of this search
   int value = 0;          // in the program's units (a pawn is 240; mates as the built-in engine gives them)
   QStringList line;       // best line, moves in coordinates ("e2e4", "e7e8q")
   QString currentMove;    // the root move being searched, in coordinates
+  qint64 nps = 0;         // positions a second, when the engine says
+  // The second and third lines (MultiPV 2 and 3), as far as they came.
+  QList<PrincipalLine> otherLines;
 };
 
 // The strength and resources asked of an engine; 0 leaves the engine's default.

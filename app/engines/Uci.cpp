@@ -105,37 +105,52 @@ int ValueFromMate(qint64 moves) {
 bool ParseInfo(const QByteArray &line, SearchInfo &info) {
   const QList<QByteArray> words = Words(line);
   if (words.isEmpty() || words[0] != "info") return false;
-  // Lines of a second or later principal variation would mix two lines into one.
+  // A second or later principal variation has a place of its own, so that
+  // two lines never mix into one; those beyond the ones kept are dropped.
+  PrincipalLine *other = nullptr;
   const qsizetype multi = words.indexOf("multipv");
-  if (multi >= 0 && multi + 1 < words.size() && words[multi + 1] != "1") return true;
+  if (multi >= 0 && multi + 1 < words.size() && words[multi + 1] != "1") {
+    const std::optional<qint64> number = Number(words[multi + 1]);
+    if (!number || *number < 2 || *number > SearchInfo::MaxLines) return true;
+    const int index = static_cast<int>(*number) - 2;
+    while (info.otherLines.size() <= index) info.otherLines << PrincipalLine{};
+    other = &info.otherLines[index];
+  }
+  int &depth = other ? other->depth : info.depth;
+  bool &hasValue = other ? other->hasValue : info.hasValue;
+  int &value = other ? other->value : info.value;
+  QStringList &pv = other ? other->line : info.line;
   for (qsizetype i = 1; i < words.size(); ++i) {
     const QByteArray &key = words[i];
     const std::optional<qint64> next = i + 1 < words.size() ? Number(words[i + 1]) : std::nullopt;
     if (key == "string") break;  // free text to the end of the line
     if (key == "depth" && next) {
-      info.depth = Clamp(*next, 0, 999);
+      depth = Clamp(*next, 0, 999);
       ++i;
     } else if (key == "nodes" && next) {
-      info.nodes = std::max<qint64>(0, *next);
+      if (!other) info.nodes = std::max<qint64>(0, *next);
+      ++i;
+    } else if (key == "nps" && next) {
+      if (!other) info.nps = std::max<qint64>(0, *next);
       ++i;
     } else if (key == "score" && i + 2 < words.size()) {
       const std::optional<qint64> amount = Number(words[i + 2]);
       if (amount && words[i + 1] == "cp") {
-        info.value = ValueFromCentipawns(*amount);
-        info.hasValue = true;
+        value = ValueFromCentipawns(*amount);
+        hasValue = true;
       } else if (amount && words[i + 1] == "mate") {
-        info.value = ValueFromMate(*amount);
-        info.hasValue = true;
+        value = ValueFromMate(*amount);
+        hasValue = true;
       }
       i += 2;
     } else if (key == "currmove" && i + 1 < words.size()) {
       const QString move = QString::fromLatin1(words[++i]);
-      if (IsCoordinateMove(move)) info.currentMove = move;
+      if (IsCoordinateMove(move) && !other) info.currentMove = move;
     } else if (key == "pv") {
       QStringList moves;
       while (i + 1 < words.size() && moves.size() < 64 && IsCoordinateMove(QString::fromLatin1(words[i + 1])))
         moves << QString::fromLatin1(words[++i]);
-      info.line = moves;
+      pv = moves;
     }
   }
   return true;
@@ -199,6 +214,18 @@ const Option *FindOption(const QList<Option> &options, const QString &name) {
   for (const Option &option : options)
     if (option.name.compare(name, Qt::CaseInsensitive) == 0) return &option;
   return nullptr;
+}
+
+bool OffersLines(const QList<Option> &options) {
+  const Option *multi = FindOption(options, QStringLiteral("MultiPV"));
+  return multi && multi->type == QLatin1String("spin") && multi->max >= 2;
+}
+
+QByteArray LinesCommand(const QList<Option> &options, int lines) {
+  if (!OffersLines(options)) return {};
+  const Option *multi = FindOption(options, QStringLiteral("MultiPV"));
+  const int wanted = std::clamp(std::clamp(lines, 1, SearchInfo::MaxLines), std::max(multi->min, 1), multi->max);
+  return "setoption name " + multi->name.toUtf8() + " value " + QByteArray::number(wanted);
 }
 
 StrengthKind StrengthOf(const QList<Option> &options) {

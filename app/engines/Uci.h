@@ -42,7 +42,8 @@ std::optional<Option> ParseOption(const QByteArray &line);
 std::optional<QString> ParseIdName(const QByteArray &line);
 
 // Updates `info` from an "info ..." line; false when the line is none.
-// Fields the line does not carry keep their values.
+// Fields the line does not carry keep their values. A line of "multipv 2"
+// or 3 updates that line of `info.otherLines` only.
 bool ParseInfo(const QByteArray &line, SearchInfo &info);
 
 // The move of a "bestmove ..." line ("0000" or "(none)" give an empty move);
@@ -68,6 +69,12 @@ QByteArray GoCommand(const SearchLimits &limits);
 // `options`: strength through UCI_LimitStrength and UCI_Elo (clamped to its
 // range) or else Skill Level, and Threads and Hash within their ranges.
 QList<QByteArray> OptionCommands(const QList<Option> &options, const EngineSettings &settings);
+
+// Whether the engine offers more than one line (a MultiPV spin that goes to
+// 2 or more), and the setoption that asks it for `lines` of them, within
+// its range; empty when it offers none.
+bool OffersLines(const QList<Option> &options);
+QByteArray LinesCommand(const QList<Option> &options, int lines);
 
 // Which of the strength options an engine offers.
 enum class StrengthKind { None, Elo, SkillLevel };

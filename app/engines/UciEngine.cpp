@@ -99,6 +99,11 @@ void UciEngine::startSearch() {
   if (m_checkMoves)
     for (const QString &move : m_legalMoves()) m_legal.insert(move);
   m_info = SearchInfo{};
+  // Between searches, where the protocol allows a setoption.
+  if (m_lines != m_linesTold && offersLines()) {
+    send(uci::LinesCommand(m_options, m_lines));
+    m_linesTold = m_lines;
+  }
   send(m_position);
   send(uci::GoCommand(m_limits));
   m_state = State::Searching;

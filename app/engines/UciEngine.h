@@ -54,6 +54,10 @@ class UciEngine : public ChessEngine {
 
   // Sent as setoption after the handshake; set before `start`.
   void setSettings(const EngineSettings &settings) { m_settings = settings; }
+  // The lines the searches to come are to give (1..SearchInfo::MaxLines),
+  // for an engine that offers MultiPV; told before the next search starts.
+  void setLines(int lines) { m_lines = lines; }
+  bool offersLines() const { return uci::OffersLines(m_options); }
   // What the engine offered in its handshake.
   QList<uci::Option> options() const { return m_options; }
   // The name from its "id name" line.
@@ -98,6 +102,8 @@ class UciEngine : public ChessEngine {
   bool m_checkMoves = true;
   QSet<QString> m_legal;  // the moves the running search may answer
   SearchInfo m_info;
+  int m_lines = 1;
+  int m_linesTold = 1;  // engines start with one line
 };
 
 }  // namespace engines

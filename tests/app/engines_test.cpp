@@ -123,6 +123,44 @@ TEST(UciLines, InfoLinesGiveTheReadouts) {
   EXPECT_FALSE(uci::ParseInfo("bestmove e2e4", info));
 }
 
+// MultiPV: the second and third lines each in a place of their own, the best
+// line's read-outs untouched by them, and lines beyond the third dropped.
+TEST(UciLines, FurtherPrincipalLinesKeepTheirOwnPlaces) {
+  SearchInfo info;
+  for (const char *line : {"info depth 9 multipv 1 score cp 31 nodes 900 nps 4500 pv e2e4 e7e5",
+                           "info depth 9 multipv 3 score mate -2 nodes 950 pv g1f3",
+                           "info depth 9 multipv 2 score cp 12 nodes 990 nps 9 currmove d2d4 pv d2d4 d7d5",
+                           "info depth 9 multipv 4 score cp 1 pv a2a3", "info depth 9 multipv 99999999999999 pv h2h3",
+                           "info depth 9 multipv x pv b2b3", "info depth 10 multipv 2 pv c2c4"})
+    EXPECT_TRUE(uci::ParseInfo(line, info)) << line;
+  EXPECT_EQ(info.depth, 9);
+  EXPECT_EQ(info.nodes, 900);
+  EXPECT_EQ(info.nps, 4500);
+  EXPECT_EQ(info.value, 74);
+  EXPECT_EQ(info.line, (QStringList{"e2e4", "e7e5"}));
+  EXPECT_EQ(info.currentMove, "");
+  ASSERT_EQ(info.otherLines.size(), 2);
+  EXPECT_EQ(info.otherLines[0].depth, 10);
+  EXPECT_TRUE(info.otherLines[0].hasValue);
+  EXPECT_EQ(info.otherLines[0].value, 28) << "kept from its last score";
+  EXPECT_EQ(info.otherLines[0].line, QStringList{"c2c4"});
+  EXPECT_EQ(info.otherLines[1].value, uci::ValueFromMate(-2));
+  EXPECT_EQ(info.otherLines[1].line, QStringList{"g1f3"});
+
+  // Asked for as far as the engine's range allows, and only of one offering it.
+  const QList<uci::Option> wide = {*uci::ParseOption("option name MultiPV type spin default 1 min 1 max 500")};
+  const QList<uci::Option> narrow = {*uci::ParseOption("option name multipv type spin default 1 min 1 max 2")};
+  const QList<uci::Option> single = {*uci::ParseOption("option name MultiPV type spin default 1 min 1 max 1")};
+  EXPECT_EQ(uci::LinesCommand(wide, 2), "setoption name MultiPV value 2");
+  EXPECT_EQ(uci::LinesCommand(wide, 9), "setoption name MultiPV value 3");
+  EXPECT_EQ(uci::LinesCommand(narrow, 3), "setoption name multipv value 2");
+  EXPECT_EQ(uci::LinesCommand(wide, 0), "setoption name MultiPV value 1");
+  EXPECT_EQ(uci::LinesCommand(single, 2), "");
+  EXPECT_EQ(uci::LinesCommand({}, 2), "");
+  EXPECT_TRUE(uci::OffersLines(narrow));
+  EXPECT_FALSE(uci::OffersLines(single));
+}
+
 TEST(UciLines, MateScoresReadAsTheProgramsMateTexts) {
   // The program shows (32064 - |value|) div 256 as the moves to the mate.
   for (int moves = 1; moves <= 26; ++moves) {

@@ -14,6 +14,11 @@
 //   long MOVE     prints lines far longer than any of the protocol, and garbage, then MOVE
 //   quit          exits at once
 //   needflag      answers the handshake only when started with --uci after it
+//   multipv [PV1 [PV2]]  offers MultiPV; every go prints PV1 (moves joined by
+//                 commas, "e2e4,e7e5" unless given) as "info depth 5 multipv 1
+//                 score cp 31 pv ...", and once told "setoption name MultiPV
+//                 value 2" or more also PV2 ("d2d4,d7d5") as multipv 2 with
+//                 cp 12; then the first move of PV1
 // With KAVRIN_FAKE_LOG set, every line received is appended to that file.
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +49,14 @@ int main(int argc, char **argv) {
   std::string move = list.front();
   if (mode == "quit") return 3;
   if (mode == "needflag" && (argc < 3 || std::string(argv[2]) != "--uci")) return 1;
+  // The lines of multipv, words joined by blanks.
+  const auto words = [](std::string text) {
+    std::replace(text.begin(), text.end(), ',', ' ');
+    return text;
+  };
+  const std::string firstLine = words(argc > 2 ? argv[2] : "e2e4,e7e5");
+  const std::string secondLine = words(argc > 3 ? argv[3] : "d2d4,d7d5");
+  int lines = 1;
   std::FILE *log = std::getenv("KAVRIN_FAKE_LOG") ? std::fopen(std::getenv("KAVRIN_FAKE_LOG"), "a") : nullptr;
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -59,6 +72,7 @@ int main(int argc, char **argv) {
       Say("option name UCI_LimitStrength type check default false");
       Say("option name UCI_Elo type spin default 1500 min 1000 max 2000");
       Say("option name Style type combo default Normal var Solid var Normal");
+      if (mode == "multipv") Say("option name MultiPV type spin default 1 min 1 max 500");
       Say("uciok");
     } else if (line.rfind("position", 0) == 0) {
       size_t played = 0;
@@ -66,6 +80,8 @@ int main(int argc, char **argv) {
       if (at != std::string::npos)
         for (size_t i = at + 6; i < line.size(); ++i) played += line[i] == ' ' ? 1 : 0;
       move = list[std::min(played / 2, list.size() - 1)];
+    } else if (line.rfind("setoption name MultiPV value ", 0) == 0) {
+      lines = std::atoi(line.c_str() + 29);
     } else if (line == "isready" && mode != "nosync") {
       Say("readyok");
     } else if (line.rfind("go", 0) == 0) {
@@ -73,6 +89,12 @@ int main(int argc, char **argv) {
       if (mode == "hang") continue;
       if (mode == "illegal") {
         Say("bestmove e2e5");
+        continue;
+      }
+      if (mode == "multipv") {
+        Say("info depth 5 multipv 1 score cp 31 pv " + firstLine);
+        if (lines >= 2) Say("info depth 5 multipv 2 score cp 12 pv " + secondLine);
+        Say("bestmove " + firstLine.substr(0, firstLine.find(' ')));
         continue;
       }
       if (mode == "flood")

@@ -456,6 +456,7 @@ TEST_F(WindowTest, TheMenusAsAPersonSeesThem) {
       {"Reversed1", "&Reversed", "", true, true},
       {"TurnForBlack1", "Turn the board for &Black", "", true, true},
       {"StandardNotation1", "Standard &notation", "", true, true},
+      {"AnalysisPanel1", "&Analysis panel", "Ctrl+Shift+A", true, true},
       {"Look1", "&Look && feel..", "", false, true},
       {"Toolbar1", "&Toolbar", "", true, true},
       {"Timelimits1", "&Time limits...", "Ctrl+T", false, true},
