@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -270,7 +271,11 @@ TEST_F(TimeControlsTest, TheIncrementIsReadInItsRange) {
     int32_t ms;
   } rows[] = {{"2", 2000}, {"0.1", 100}, {" 1.5 ", 1500}, {"-5", 0}, {"1e9", MaxIncrementSeconds * 1000},
               {"nan", 0},  {"inf", 0},   {"abc", 0},      {"", 0},   {"3,5", 0}};
+  int folder = 0;
   for (const auto &row : rows) {
+    // A folder each: QSettings may keep a file it read within the same second.
+    QDir(dir.path()).mkdir(QString::number(++folder));
+    SetConfigPath(dir.filePath(QStringLiteral("%1/kavrin.cfg").arg(folder)));
     QFile file(OptionsPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray("[Clocks]\nCountDown=true\nIncrementSeconds=") + row.text + '\n');
