@@ -107,14 +107,21 @@ class Scanner {
       } else if (c == '[') {
         readBracket();
       } else if (c == '{') {
+        const size_t open = m_i;
         skipComment();
+        if (MoveNote *note = lastMoveNote()) readEval(m_text.substr(open + 1, m_i - open - 1), *note);
       } else if (c == ';') {
         skipLine();
       } else if (c == '(') {
+        const size_t open = m_i;
         skipVariation();
+        if (MoveNote *note = lastMoveNote(); note && note->alternative.empty())
+          note->alternative = variationMoves(m_text.substr(open + 1, m_i - open - 1));
       } else if (c == '$') {
-        ++m_i;
+        const size_t digits = ++m_i;
         while (m_i < m_text.size() && m_text[m_i] >= '0' && m_text[m_i] <= '9') ++m_i;
+        if (MoveNote *note = lastMoveNote(); note && note->nag == 0 && m_i - digits == 1)
+          note->nag = assessment(m_text[digits] - '0');
       } else if (c == ')' || c == ']' || c == '}') {
         ++m_i;
       } else {
@@ -127,6 +134,64 @@ class Scanner {
 
   void skipLine() {
     while (m_i < m_text.size() && m_text[m_i] != '\n') ++m_i;
+  }
+
+  using MoveNote = PgnEntry::MoveNote;
+
+  // The note of the game's last move, made on first use; none in an index
+  // or before the first move.
+  MoveNote *lastMoveNote() {
+    if (m_index || !m_inGame || m_current.moves.empty()) return nullptr;
+    m_current.notes.resize(m_current.moves.size());
+    return &m_current.notes.back();
+  }
+
+  // The NAGs of a move's assessment: !, ?, !!, ??, !?, ?!.
+  static int assessment(int nag) { return nag >= 1 && nag <= 6 ? nag : 0; }
+
+  // "[%eval 0.31]" anywhere in a comment; a value longer than any a file
+  // writes is no value.
+  static void readEval(std::string_view comment, MoveNote &note) {
+    const size_t command = comment.find("[%eval");
+    if (command == std::string_view::npos) return;
+    size_t j = command + 6;
+    while (j < comment.size() && isBlank(comment[j])) ++j;
+    const size_t start = j;
+    while (j < comment.size() && comment[j] != ']' && comment[j] != ',' && !isBlank(comment[j])) ++j;
+    if (j > start && j - start <= 12) note.eval = std::string(comment.substr(start, j - start));
+  }
+
+  // The moves at the top level of a variation's text, numbers, comments,
+  // glyphs and deeper variations left out.
+  static std::vector<std::string> variationMoves(std::string_view text) {
+    std::vector<std::string> moves;
+    int depth = 0;
+    size_t j = 0;
+    while (j < text.size() && moves.size() < PgnEntry::MaxAlternativeMoves) {
+      const char c = text[j];
+      if (c == '{') {
+        const size_t close = text.find('}', j);
+        j = close == std::string_view::npos ? text.size() : close + 1;
+      } else if (c == ';') {
+        const size_t end = text.find('\n', j);
+        j = end == std::string_view::npos ? text.size() : end + 1;
+      } else if (c == '(' || c == ')') {
+        depth += c == '(' ? 1 : -1;
+        ++j;
+      } else if (isDelimiter(c) || c == '$') {
+        ++j;
+        if (c == '$')
+          while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+      } else {
+        const size_t start = j;
+        while (j < text.size() && !isDelimiter(text[j]) && text[j] != '(' && text[j] != ')') ++j;
+        std::string_view token = text.substr(start, j - start);
+        while (!token.empty() && ((token.front() >= '0' && token.front() <= '9') || token.front() == '.'))
+          token.remove_prefix(1);
+        if (depth == 0 && looksLikeMove(token)) moves.emplace_back(token);
+      }
+    }
+    return moves;
   }
 
   // A comment ends at its "}". One left open would swallow every game after
@@ -316,7 +381,17 @@ class Scanner {
       proseWord();
       if (!m_inGame) return;
     }
-    if (!m_index) m_current.moves.emplace_back(token);
+    if (!m_index) {
+      m_current.moves.emplace_back(token);
+      // A glyph written on the move ("Qg5??") is its assessment.
+      const size_t glyphAt = token.find_first_of("!?");
+      if (glyphAt != std::string_view::npos) {
+        static constexpr std::string_view Glyphs[7] = {"", "!", "?", "!!", "??", "!?", "?!"};
+        const std::string_view glyph = token.substr(glyphAt);
+        for (int nag = 1; nag <= 6; ++nag)
+          if (glyph == Glyphs[nag]) lastMoveNote()->nag = nag;
+      }
+    }
     ++m_moves;
     m_inMoves = true;
   }
@@ -352,6 +427,7 @@ class Scanner {
         m_game.plies = m_moves;
         m_indexed.push_back(std::move(m_game));
       } else {
+        if (!m_current.notes.empty()) m_current.notes.resize(m_current.moves.size());
         m_entries.push_back(std::move(m_current));
       }
     }

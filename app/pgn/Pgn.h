@@ -58,6 +58,20 @@ struct PgnEntry {
   /// sentences ("The comment opened at line 3 is not closed; ..."); "" for
   /// nothing. loadPgn() starts its message with it.
   std::string note;
+  /// What the text says of a move after it: the value of a `[%eval ...]`
+  /// command in a comment ("0.31", "#-3", as written), the first NAG of a
+  /// move's assessment (1 to 6, also from a glyph written on the move, "??"
+  /// as 4), and the moves of the first variation, the line the annotator
+  /// would have played instead (move texts as written, at most
+  /// MaxAlternativeMoves).
+  struct MoveNote {
+    std::string eval;
+    int nag = 0;
+    std::vector<std::string> alternative;
+  };
+  static constexpr size_t MaxAlternativeMoves = 32;
+  /// One note for each of `moves`, or none at all when the text says nothing of any.
+  std::vector<MoveNote> notes;
   /// The value of the first tag of that name, "" when there is none.
   std::string tag(std::string_view name) const;
   /// The number of moves as a game list shows it: a move of White and the

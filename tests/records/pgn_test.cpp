@@ -403,6 +403,41 @@ const UnclosedRow UnclosedRows[] = {
 INSTANTIATE_TEST_SUITE_P(Games, PgnUnclosed, testing::ValuesIn(UnclosedRows),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A reviewed game as files hold it: each move's [%eval] in its comment, the
+// assessment as a NAG or a glyph on the move, the better line as a
+// variation; the notes line up with the moves, and a game without any has none.
+TEST(PgnScan, ReadsEachMovesEvalAssessmentAndAlternative) {
+  const std::vector<pgn::PgnEntry> games = pgn::scanPgn(
+      "[White \"a\"]\n\n1. e4 { [%eval 0.31] } e5 {[%eval 0.28][%clk 0:05:00]} 2. Nf3 $1 Nc6?! 3. Bc4 "
+      "{ a comment without a value } Bc5 4. c3 {[%eval 0.4]} Qg5 $4 {[%eval 5.62]} (4... Nf6 {good} 5. d4 "
+      "(5. Ng5) exd4 $2) (4... d6) 5. Nxg5 {[%eval #-3]} 1-0\n\n"
+      "[White \"b\"]\n\n1. d4 d5 *\n\n"
+      "[White \"c\"]\n\n1. d4 {[%eval 123456789012345]} d5?? { [%eval\n-0.5 ] } *\n");
+  ASSERT_EQ(games.size(), 3u);
+  const pgn::PgnEntry &game = games[0];
+  ASSERT_EQ(game.moves.size(), 9u);
+  ASSERT_EQ(game.notes.size(), 9u);
+  const struct {
+    size_t ply;
+    const char *eval;
+    int nag;
+    std::vector<std::string> alternative;
+  } rows[] = {{0, "0.31", 0, {}}, {1, "0.28", 0, {}}, {2, "", 1, {}},    {3, "", 6, {}},
+              {4, "", 0, {}},     {5, "", 0, {}},     {6, "0.4", 0, {}}, {7, "5.62", 4, {"Nf6", "d4", "exd4"}},
+              {8, "#-3", 0, {}}};
+  for (const auto &row : rows) {
+    EXPECT_EQ(game.notes[row.ply].eval, row.eval) << row.ply;
+    EXPECT_EQ(game.notes[row.ply].nag, row.nag) << row.ply;
+    EXPECT_EQ(game.notes[row.ply].alternative, row.alternative) << row.ply;
+  }
+  EXPECT_TRUE(games[1].notes.empty());
+  // A value too long to be one is none; a line break inside the command is a blank.
+  ASSERT_EQ(games[2].notes.size(), 2u);
+  EXPECT_EQ(games[2].notes[0].eval, "");
+  EXPECT_EQ(games[2].notes[1].eval, "-0.5");
+  EXPECT_EQ(games[2].notes[1].nag, 4);
+}
+
 TEST(PgnScan, TextWithoutAGameHoldsNone) {
   for (const char *text : {"", "   \r\n", "Just some words about chess.", "{only a comment}", "(1. e4)"})
     EXPECT_TRUE(pgn::scanPgn(text).empty()) << text;
