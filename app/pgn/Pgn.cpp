@@ -501,13 +501,40 @@ std::string exportPgn(const PgnGame &game) {
   };
   uint8_t side = game.start.side;
   int number = game.start.fullmoveNumber;
+  // After a comment or a variation Black's move is numbered again.
+  bool interrupted = true;
   for (size_t i = 0; i < game.san.size(); ++i) {
     if (side == QUILLON_WHITE)
       add(std::to_string(number) + ". " + game.san[i]);
-    else if (i == 0)
+    else if (interrupted)
       add(std::to_string(number) + "... " + game.san[i]);
     else
       add(game.san[i]);
+    interrupted = false;
+    if (i < game.notes.size()) {
+      const PgnGame::MoveNote &note = game.notes[i];
+      if (note.nag > 0 && note.nag <= 255) add("$" + std::to_string(note.nag));
+      // A "}" would end the comment early.
+      std::string comment = note.comment;
+      std::replace(comment.begin(), comment.end(), '}', ')');
+      if (!comment.empty()) add("{" + comment + "}");
+      if (!note.variation.empty()) {
+        // Word by word, so that the line limit holds within the variation.
+        std::vector<std::string> words;
+        for (size_t at = 0; at < note.variation.size();) {
+          const size_t end = std::min(note.variation.find(' ', at), note.variation.size());
+          // A move number stays with its move.
+          if (end > at && !words.empty() && words.back().back() == '.')
+            words.back() += ' ' + note.variation.substr(at, end - at);
+          else if (end > at)
+            words.push_back(note.variation.substr(at, end - at));
+          at = end + 1;
+        }
+        for (size_t w = 0; w < words.size(); ++w)
+          add((w == 0 ? "(" : "") + words[w] + (w + 1 == words.size() ? ")" : ""));
+      }
+      interrupted = !comment.empty() || !note.variation.empty();
+    }
     if (side == QUILLON_BLACK) ++number;
     side ^= 1;
   }

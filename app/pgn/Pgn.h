@@ -35,6 +35,16 @@ struct PgnGame {
   Position start = initialPosition();
   std::vector<std::string> san;  ///< the moves, from sanOf() or sanOfGame()
   std::string result = "*";      ///< "1-0", "0-1", "1/2-1/2" or "*"
+  /// What follows a move, where anything does: its NAG (0 for none), a
+  /// comment's text ("[%eval 0.31]"), and a variation, the line that could
+  /// have been played instead, in SAN with its move numbers ("4... Nf6 5. d4").
+  struct MoveNote {
+    int nag = 0;
+    std::string comment;
+    std::string variation;
+  };
+  /// None, or one for each of `san`.
+  std::vector<MoveNote> notes;
 };
 
 /// The export-format text of the game: tag pairs (with `SetUp` "1" and `FEN`

@@ -625,6 +625,40 @@ TEST(PgnExport, RosterSetUpNumbersAndLines) {
 
 // The result token of every game status, with either side to move: only the
 // ends of a game give a result, and a mate is won by the side that moved.
+// A review written as files write one, and read back the same: NAG, the
+// value in a comment, the better line as a variation, Black's move numbered
+// again after them, and every line within the limit.
+TEST(PgnExport, NotesAfterTheirMovesReadBackTheSame) {
+  pgn::PgnGame game;
+  game.san = {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "c3", "Qg5", "Nxg5"};
+  game.notes.resize(game.san.size());
+  for (size_t i = 0; i < game.san.size(); ++i) game.notes[i].comment = "[%eval 0." + std::to_string(i) + "]";
+  game.notes[6].comment = "[%eval 0.40]";
+  game.notes[7] = {4, "[%eval 5.62]", "4... Nf6 5. d4 exd4 6. cxd4 Bb4+ 7. Bd2 Bxd2+ 8. Nbxd2 d5 9. exd5 Nxd5 10. O-O"};
+  game.notes[8] = {0, "[%eval #-3] a } inside", ""};
+  game.result = "1-0";
+  const std::string text = pgn::exportPgn(game);
+  std::string flat = text;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  EXPECT_NE(flat.find("4. c3 {[%eval 0.40]} 4... Qg5 $4 {[%eval 5.62]} (4... Nf6 5. d4"), std::string::npos) << text;
+  EXPECT_NE(flat.find("10. O-O) 5. Nxg5 {[%eval #-3] a ) inside} 1-0"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".\n"), std::string::npos) << "a move number on the line of its move\n" << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+
+  const std::vector<pgn::PgnEntry> read = pgn::scanPgn(text);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].moves, game.san);
+  ASSERT_EQ(read[0].notes.size(), game.san.size());
+  EXPECT_EQ(read[0].notes[0].eval, "0.0");
+  EXPECT_EQ(read[0].notes[7].eval, "5.62");
+  EXPECT_EQ(read[0].notes[7].nag, 4);
+  EXPECT_EQ(read[0].notes[7].alternative.size(), 12u);
+  EXPECT_EQ(read[0].notes[7].alternative.front(), "Nf6");
+  EXPECT_EQ(read[0].notes[8].eval, "#-3");
+  EXPECT_EQ(read[0].result, "1-0");
+}
+
 TEST(PgnExport, ResultOfEveryStatus) {
   const struct {
     const char *name;
