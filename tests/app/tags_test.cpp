@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
 #include <cstdlib>
 #include <string>
@@ -195,6 +196,41 @@ TEST_F(TagsTest, PastedGameKeepsItsTagsAndShowsItsNames) {
   const std::vector<records::RecentGame> kept = records::RecentGames(1);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(TagLines(Read(kept[0].path)), TagLines(pasted));
+}
+
+// The kept games hold the tags: a game walked back to its start is kept
+// whole with its Result, and a kept game given other tags is kept again.
+TEST_F(TagsTest, KeptGamesHoldTheTags) {
+  const QTemporaryDir home;
+  const ScopedEnvironment data("XDG_DATA_HOME", home.path());
+  const auto kept = [] { return records::RecentGames(10); };
+  Paste(FoolsMate);
+  Key(Qt::Key_Home);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 0);
+  Key(Qt::Key_N, Qt::AltModifier);
+  ASSERT_EQ(kept().size(), 1u);
+  EXPECT_EQ(TagLines(Read(kept()[0].path)), TagLines(FoolsMate));
+  EXPECT_TRUE(Read(kept()[0].path).trimmed().endsWith("Qh4# 0-1")) << Read(kept()[0].path).toStdString();
+
+  // Game → Recent games → the game, its Event edited, then a new game.
+  QMenu *menu = window->findChild<QMenu *>("RecentMenu");
+  menu->popup(QPoint(0, 0));
+  QTest::qWait(5);
+  QAction *recent = menu->findChild<QAction *>("RecentGame1");
+  ASSERT_NE(recent, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(recent).center());
+  menu->close();
+  Activate();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 4);
+  EXPECT_EQ(window->windowTitle(), "Kavrin - alice vs bob");
+  Information([](TGameInfoDlg &dialog) {
+    TypeInto(dialog, "EventEdit", "Club final");
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Key(Qt::Key_N, Qt::AltModifier);
+  ASSERT_EQ(kept().size(), 2u);
+  EXPECT_EQ(TagLines(Read(kept()[0].path)).first(), "[Event \"Club final\"]");
+  EXPECT_EQ(TagLines(Read(kept()[0].path)).mid(1), TagLines(FoolsMate).mid(1));
 }
 
 // The Result as the game now stands: the opened one's while it is the game
