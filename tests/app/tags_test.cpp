@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <cstdlib>
 #include <string>
@@ -85,11 +86,22 @@ class TagsTest : public WindowTest {
     Key(Qt::Key_C, Qt::ControlModifier);
     return QGuiApplication::clipboard()->text();
   }
+  // A click on the item of the menu bar's Game menu.
+  void ClickInGameMenu(const char *name) {
+    QMenu *menu = window->findChild<QMenuBar *>("MainMenu1")->actions().at(0)->menu();
+    menu->popup(QPoint(0, 0));
+    QTest::qWait(5);
+    QAction *item = menu->findChild<QAction *>(name);
+    if (!item) item = Item(name);
+    ASSERT_TRUE(menu->actions().contains(item)) << name;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    menu->close();
+    Activate();
+  }
   // Game → Game information..., with `act` done in the dialog.
   void Information(std::function<void(TGameInfoDlg &)> act) {
     WhenShown<TGameInfoDlg>(std::move(act));
-    Item("GameInformation1")->trigger();
-    Activate();
+    ClickInGameMenu("GameInformation1");
   }
   QString Tip(const char *picture) { return window->findChild<QWidget *>(picture)->toolTip(); }
   // pgn-extract's own writing of a file's game: its tags, in its order.
@@ -285,6 +297,7 @@ TEST_F(TagsTest, InformationEditsTheRoster) {
   Open(Write("club.pgn", QByteArray(FoolsMate).replace("[Result", "[ECO \"C20\"]\n[WhiteElo \"2100\"]\n[Result")));
   ASSERT_TRUE(messages.seen.empty());
   const QString before = CopyGame();
+  EXPECT_EQ(Item("GameInformation1")->text(), "Game &information...");
 
   // Cancel changes nothing, whatever was typed.
   Information([](TGameInfoDlg &dialog) {
