@@ -186,7 +186,10 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
   if (!load.accepted) return game;
   game.start = load.start;
   game.moves = load.moves;
-  game.tags = entry.tags;
+  // SetUp and FEN follow the start position; a game with no other tags has
+  // none of its own.
+  for (const pgn::Tag &tag : entry.tags)
+    if (tag.name != "SetUp" && tag.name != "FEN") game.tags.push_back(tag);
   if (load.complete) {
     const std::string tagged = entry.tag("Result");
     const bool known = tagged == "1-0" || tagged == "0-1" || tagged == "1/2-1/2" || tagged == "*";

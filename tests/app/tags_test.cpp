@@ -407,6 +407,24 @@ TEST_F(TagsTest, NamesGoWithTheirGame) {
   }
 }
 
+// A position without tags of its own, as a FEN or as PGN with only SetUp
+// and FEN, is a game of this program's from there: its roster, with the
+// start written as before.
+TEST_F(TagsTest, APositionAloneHasNoTagsOfItsOwn) {
+  const char *const fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 40";
+  for (const QString &text : {QString(fen), QString("[SetUp \"1\"]\n[FEN \"%1\"]\n\n40. e4 *\n").arg(fen)}) {
+    Paste(text);
+    ASSERT_TRUE(messages.seen.empty()) << text.toStdString();
+    EXPECT_FALSE(window->Game()->hasOwnTags()) << text.toStdString();
+    EXPECT_EQ(window->windowTitle(), "Kavrin") << text.toStdString();
+    const pgn::PgnEntry copied = pgn::scanPgn(CopyGame().toStdString()).at(0);
+    EXPECT_EQ(copied.tag("Event"), "Kavrin game") << text.toStdString();
+    EXPECT_EQ(copied.tag("White"), records::PersonName().toStdString()) << text.toStdString();
+    EXPECT_EQ(copied.tag("SetUp"), "1") << text.toStdString();
+    EXPECT_EQ(copied.tag("FEN"), fen) << text.toStdString();
+  }
+}
+
 TEST(PgnDate, Shapes) {
   const struct {
     const char *date;
