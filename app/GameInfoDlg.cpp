@@ -29,9 +29,9 @@ bool IsRoster(const std::string &name) {
          std::any_of(std::begin(Fields), std::end(Fields), [&](const Field &field) { return name == field.tag; });
 }
 
-QString ValueOf(const std::vector<pgn::Tag> &tags, const char *name) {
+std::string ValueOf(const std::vector<pgn::Tag> &tags, const char *name) {
   const auto tag = std::find_if(tags.begin(), tags.end(), [&](const pgn::Tag &t) { return t.name == name; });
-  return tag == tags.end() ? QString() : QString::fromStdString(tag->value);
+  return tag == tags.end() ? std::string() : tag->value;
 }
 
 }  // namespace
@@ -42,7 +42,8 @@ TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) :
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
   for (const Field &field : Fields) {
-    auto *edit = new QLineEdit(ValueOf(tags, field.tag), this);
+    m_given.push_back(ValueOf(tags, field.tag));
+    auto *edit = new QLineEdit(QString::fromStdString(m_given.back()), this);
     edit->setObjectName(QString::fromLatin1(field.name));
     if (field.tag == std::string_view("Date")) edit->setPlaceholderText(QStringLiteral("YYYY.MM.DD"));
     auto *label = new QLabel(QString::fromLatin1(field.label), this);
@@ -53,7 +54,7 @@ TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) :
   m_result = new QComboBox(this);
   m_result->setObjectName(QStringLiteral("ResultBox"));
   for (const char *result : Results) m_result->addItem(QString::fromLatin1(result));
-  const int shown = m_result->findText(ValueOf(tags, "Result"));
+  const int shown = m_result->findText(QString::fromStdString(ValueOf(tags, "Result")));
   m_result->setCurrentIndex(shown >= 0 ? shown : m_result->count() - 1);
   auto *resultLabel = new QLabel(QStringLiteral("&Result:"), this);
   resultLabel->setBuddy(m_result);
@@ -88,15 +89,17 @@ TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) :
 
 std::vector<pgn::Tag> TGameInfoDlg::roster() const {
   std::vector<pgn::Tag> tags;
-  for (size_t i = 0; i < m_edits.size(); ++i) tags.push_back({Fields[i].tag, m_edits[i]->text().toStdString()});
+  for (size_t i = 0; i < m_edits.size(); ++i)
+    tags.push_back({Fields[i].tag, m_edits[i]->isModified() ? m_edits[i]->text().toStdString() : m_given[i]});
   tags.push_back({"Result", m_result->currentText().toStdString()});
   return tags;
 }
 
 void TGameInfoDlg::accept() {
   QLineEdit *date = m_edits[2];
-  // An empty date is an unknown one, written "????.??.??".
-  if (!date->text().isEmpty() && !records::IsPgnDate(date->text())) {
+  // An empty date is an unknown one, written "????.??.??"; one left as it
+  // came is the game's own business.
+  if (date->isModified() && !date->text().isEmpty() && !records::IsPgnDate(date->text())) {
     platform::ShowMessageBox(QStringLiteral("\"%1\" is not a date as PGN writes it. Write the date as YYYY.MM.DD, "
                                             "with ? for what is not known: 2024.05.17, 2024.05.?? or ????.??.??.")
                                  .arg(date->text()),

@@ -4,6 +4,7 @@
 // edit, and its other tags to read.
 
 #include <QDialog>
+#include <string>
 #include <vector>
 
 #include "Pgn.h"
@@ -25,8 +26,11 @@ class TGameInfoDlg : public QDialog {
   void accept() override;
 
  private:
-  // Event, Site, Date, Round, White, Black.
+  // Event, Site, Date, Round, White, Black, and their values as given: a
+  // field left alone gives its value back whole, even one longer than a
+  // line edit holds.
   std::vector<QLineEdit *> m_edits;
+  std::vector<std::string> m_given;
   QComboBox *m_result = nullptr;
   QTableWidget *m_others = nullptr;
 };

@@ -363,6 +363,25 @@ TEST_F(TagsTest, InformationEditsTheRoster) {
   EXPECT_EQ(pgn::scanPgn(Read(saved).toStdString()).at(0).tag("White"), white.toStdString());
 }
 
+// Fields left alone give back what the game had, even a value longer than a
+// line edit holds or a date of the file's own shape.
+TEST_F(TagsTest, InformationLeavesUntouchedFieldsAsTheyWere) {
+  const std::string event(40000, 'e');
+  Paste(QString::fromStdString("[Event \"" + event +
+                               "\"]\n[Date \"17/05/2024\"]\n[White \"alice\"]\n[Black \"bob\"]\n\n1. e4 *\n"));
+  ASSERT_TRUE(messages.seen.empty());
+  Information([](TGameInfoDlg &dialog) {
+    TypeInto(dialog, "WhiteEdit", "ann");
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  EXPECT_TRUE(messages.seen.empty());
+  const pgn::PgnEntry copied = pgn::scanPgn(CopyGame().toStdString()).at(0);
+  EXPECT_EQ(copied.tag("White"), "ann");
+  EXPECT_EQ(copied.tag("Event"), event);
+  EXPECT_EQ(copied.tag("Date"), "17/05/2024");
+  EXPECT_EQ(window->windowTitle(), "Kavrin - ann vs bob");
+}
+
 // A game played here has no tags of its own until Game information gives it
 // some; a new game, a position set up or another file takes them away again.
 TEST_F(TagsTest, NamesGoWithTheirGame) {
