@@ -72,10 +72,10 @@ class GameControl : public QObject {
     TestPosition,  // a debug position
   };
   // What a replacement puts into the engine: the engine stands at `start`,
-  // and `moves` are to be played from there.
-  // `tags` are the game's own (an opened PGN game's), replacing those of the
-  // game before; `result` is its Result, which it keeps while it is played
-  // no further ("" for none).
+  // and `moves` are to be played from there. `tags` are the game's own (an
+  // opened PGN game's; none for any other), replacing those of the game
+  // before; `result` is its Result, which it keeps while it is played no
+  // further ("" for none).
   struct GameSetUp {
     pgn::Position start;
     std::vector<MoveRecord> moves;

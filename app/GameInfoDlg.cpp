@@ -22,6 +22,7 @@ struct Field {
 constexpr Field Fields[] = {{"Event", "&Event:", "EventEdit"}, {"Site", "&Site:", "SiteEdit"},
                             {"Date", "&Date:", "DateEdit"},    {"Round", "R&ound:", "RoundEdit"},
                             {"White", "&White:", "WhiteEdit"}, {"Black", "&Black:", "BlackEdit"}};
+constexpr size_t DateField = 2;
 constexpr const char *Results[] = {"1-0", "0-1", "1/2-1/2", "*"};
 
 bool IsRoster(const std::string &name) {
@@ -45,7 +46,7 @@ TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) :
     m_given.push_back(ValueOf(tags, field.tag));
     auto *edit = new QLineEdit(QString::fromStdString(m_given.back()), this);
     edit->setObjectName(QString::fromLatin1(field.name));
-    if (field.tag == std::string_view("Date")) edit->setPlaceholderText(QStringLiteral("YYYY.MM.DD"));
+    if (m_edits.size() == DateField) edit->setPlaceholderText(QStringLiteral("YYYY.MM.DD"));
     auto *label = new QLabel(QString::fromLatin1(field.label), this);
     label->setBuddy(edit);
     form->addRow(label, edit);
@@ -96,7 +97,7 @@ std::vector<pgn::Tag> TGameInfoDlg::roster() const {
 }
 
 void TGameInfoDlg::accept() {
-  QLineEdit *date = m_edits[2];
+  QLineEdit *date = m_edits[DateField];
   // An empty date is an unknown one, written "????.??.??"; one left as it
   // came is the game's own business.
   if (date->isModified() && !date->text().isEmpty() && !records::IsPgnDate(date->text())) {

@@ -88,9 +88,9 @@ struct LoadedGame {
   pgn::Position start;
   // The engine's records of the moves that resolved, in order.
   std::vector<MoveRecord> moves;
-  // A PGN game's tags but SetUp and FEN, in the text's order, and its result (the Result tag,
-  // else the termination token) when every move of it was read; "" when the
-  // game read stops short of its end.
+  // A PGN game's tags but SetUp and FEN, in the text's order, and its
+  // result (the Result tag, else the termination token) when every move of
+  // it was read; "" when the game read stops short of its end.
   std::vector<pgn::Tag> tags;
   QString result;
   // Why the game stops early or could not start; "" when there is nothing
