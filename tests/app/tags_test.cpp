@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GameChooser.h"
 #include "GameInfoDlg.h"
 #include "GameRecords.h"
 #include "Pgn.h"
@@ -243,6 +245,27 @@ TEST_F(TagsTest, KeptGamesHoldTheTags) {
   ASSERT_EQ(kept().size(), 2u);
   EXPECT_EQ(TagLines(Read(kept()[0].path)).first(), "[Event \"Club final\"]");
   EXPECT_EQ(TagLines(Read(kept()[0].path)).mid(1), TagLines(FoolsMate).mid(1));
+}
+
+// Of a file of several games, the one chosen brings its own tags, none of
+// the others'.
+TEST_F(TagsTest, TheGameChosenBringsItsOwnTags) {
+  const QByteArray second =
+      "[Event \"Second\"]\n[Site \"?\"]\n[Date \"2024.05.02\"]\n[Round \"2\"]\n"
+      "[White \"Cid\"]\n[Black \"Dora\"]\n[Result \"1/2-1/2\"]\n[Opening \"Sicilian\"]\n";
+  const QString path = Write("two.pgn",
+                             "[Event \"First\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[ECO \"A00\"]\n"
+                             "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n" +
+                                 second + "\n1. e4 c5 2. Nf3 d6 3. d4 1/2-1/2\n");
+  WhenShown<TGameChooser>([](TGameChooser &chooser) {
+    QTableView *list = chooser.GameList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    Click(Child<QAbstractButton>(chooser, "OKBtn"));
+  });
+  Open(path);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 5);
+  EXPECT_EQ(window->windowTitle(), "Kavrin - Cid vs Dora");
+  EXPECT_EQ(TagLines(CopyGame()), TagLines(QString::fromUtf8(second)));
 }
 
 // The Result as the game now stands: the opened one's while it is the game
