@@ -27,6 +27,17 @@ bool sameBoard(const pgn::Board &a, const pgn::Board &b) {
   return true;
 }
 
+bool SameMove(const MoveRecord &a, const MoveRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string TagValue(const std::vector<pgn::Tag> &tags, std::string_view name) {
+  const auto tag = std::find_if(tags.begin(), tags.end(), [&](const pgn::Tag &t) { return t.name == name; });
+  return tag == tags.end() ? std::string() : tag->value;
+}
+
+bool IsResult(const std::string &value) {
+  return value == "1-0" || value == "0-1" || value == "1/2-1/2" || value == "*";
+}
+
 }  // namespace
 
 GameControl::GameControl(QObject *parent) : QObject(parent) {
@@ -778,6 +789,13 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
   m_start = game->start;
   m_haveFoundMove = false;
   m_turnSide = GetPlayer();
+  // The tags are the new game's own, or none for a game begun here; its
+  // Result holds only for all of its moves.
+  m_tags = game->tags;
+  m_tagStart = m_start;
+  m_tagLine.clear();
+  for (const PlayedMove &played : m_moves) m_tagLine.push_back(played.move);
+  m_tagResult = m_tagLine.size() == game->moves.size() ? game->result : QString();
   switch (kind) {
     case Replacement::NewGame:
       ResetGame();
@@ -804,6 +822,7 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
       ResumeTurn();
       break;
   }
+  emit tagsChanged();
   return true;
 }
 
@@ -860,11 +879,8 @@ records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves
   records::GameToSave game;
   game.start = m_start;
   for (const PlayedMove &played : moves) game.moves.push_back(played.move);
-  const QString person = records::PersonName();
-  const bool engineWhite = m_mode == ModeKavrinWhite || m_mode == ModeDemo;
-  const bool engineBlack = m_mode == ModeKavrinBlack || m_mode == ModeDemo;
-  game.white = engineWhite ? m_seat->Name() : person;
-  game.black = engineBlack ? m_seat->Name() : person;
+  game.white = playerName(QUILLON_WHITE);
+  game.black = playerName(QUILLON_BLACK);
   if (m_gameOver && m_lastStatus == StatusResigns)  // the side to move resigned
     game.result = GetPlayer() == QUILLON_WHITE ? QStringLiteral("0-1") : QStringLiteral("1-0");
   else if (m_gameOver && (m_lastStatus == StatusLostOnTime || m_lastStatus == StatusPersonResigns))
@@ -874,7 +890,66 @@ records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves
   else if (m_gameOver)
     game.result = QString::fromStdString(pgn::resultOfStatus(m_lastStatus, GetPlayer()));
   game.timeControl = records::TimeControlTag(Config, Options().clocks);
+  game.tags = m_tags;
+  if (const QString tagged = taggedResult(game.moves); !tagged.isEmpty()) game.result = tagged;
   return game;
+}
+
+QString GameControl::taggedResult(const std::vector<MoveRecord> &moves) const {
+  // A game played on, or taken back and played otherwise, is another game:
+  // its result is that of the board. An unfinished one is "*" either way, and
+  // an end decided here is the board's too.
+  if (m_tags.empty() || m_tagResult.isEmpty() || m_tagResult == QLatin1String("*") || endedByDecision() ||
+      !(m_start == m_tagStart))
+    return {};
+  return std::equal(moves.begin(), moves.end(), m_tagLine.begin(), m_tagLine.end(), SameMove) ? m_tagResult : QString();
+}
+
+std::vector<pgn::Tag> GameControl::gameTags() const { return records::RecordTags(gameRecord(m_moves)); }
+
+bool GameControl::setRoster(const std::vector<pgn::Tag> &roster) {
+  static constexpr const char *Names[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+  const std::vector<pgn::Tag> shown = gameTags();
+  std::vector<pgn::Tag> tags;
+  bool changed = false;
+  for (const char *name : Names) {
+    std::string value = TagValue(shown, name);
+    const auto given = std::find_if(roster.begin(), roster.end(), [&](const pgn::Tag &t) { return t.name == name; });
+    if (given != roster.end() && given->value != value) {
+      value = given->value;
+      changed = true;
+    }
+    tags.push_back({name, value});
+  }
+  if (!changed) return false;
+  // The other tags stay as they were; SetUp and FEN follow the start.
+  for (const pgn::Tag &tag : shown)
+    if (std::find(std::begin(Names), std::end(Names), tag.name) == std::end(Names) && tag.name != "SetUp" &&
+        tag.name != "FEN")
+      tags.push_back(tag);
+  m_tags = std::move(tags);
+  const std::string result = TagValue(m_tags, "Result");
+  m_tagResult = QString::fromStdString(IsResult(result) ? result : "*");
+  m_tagStart = m_start;
+  m_tagLine.clear();
+  for (const PlayedMove &played : m_moves) m_tagLine.push_back(played.move);
+  // A kept game opened and given other tags is a game to keep again.
+  m_openedKeptLine.clear();
+  emit tagsChanged();
+  return true;
+}
+
+QString GameControl::playerName(uint8_t side, uint8_t mode) const {
+  if (!m_tags.empty()) return records::ShownTag(TagValue(m_tags, side == QUILLON_WHITE ? "White" : "Black"));
+  const bool engine = mode == ModeDemo || mode == (side == QUILLON_WHITE ? ModeKavrinWhite : ModeKavrinBlack);
+  return engine ? m_seat->Name() : records::PersonName();
+}
+
+QString GameControl::playersCaption() const {
+  if (m_tags.empty()) return {};
+  const QString white = playerName(QUILLON_WHITE), black = playerName(QUILLON_BLACK);
+  if (white == QLatin1String("?") && black == QLatin1String("?")) return {};
+  return white + QStringLiteral(" vs ") + black;
 }
 
 QByteArray GameControl::gamePgnText() {
@@ -904,15 +979,15 @@ QByteArray GameControl::keptGameText() {
     line.insert(line.end(), group->begin(), group->end());
   if (line.empty()) return {};
   records::GameToSave game = gameRecord(line);
-  const auto sameMove = [](const MoveRecord &a, const MoveRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   if (m_start == m_openedKeptStart &&
-      std::equal(game.moves.begin(), game.moves.end(), m_openedKeptLine.begin(), m_openedKeptLine.end(), sameMove))
+      std::equal(game.moves.begin(), game.moves.end(), m_openedKeptLine.begin(), m_openedKeptLine.end(), SameMove))
     return {};
   if (!m_redo.empty()) {
     // The result is that of the line's end, not of the position shown.
     pgn::sanOfGame(m_start, game.moves);
     int32_t mateIn = 0;
     game.result = QString::fromStdString(pgn::resultOfStatus(GetChessStatus(&mateIn), GetPlayer()));
+    if (const QString tagged = taggedResult(game.moves); !tagged.isEmpty()) game.result = tagged;
   }
   const QByteArray text = records::GamePgn(game);
   if (!m_redo.empty()) {

@@ -73,10 +73,15 @@ class GameControl : public QObject {
     TestPosition,  // a debug position
   };
   // What a replacement puts into the engine: the engine stands at `start`,
-  // and `moves` are to be played from there.
+  // and `moves` are to be played from there. `tags` are the game's own (an
+  // opened PGN game's; none for any other), replacing those of the game
+  // before; `result` is its Result, which it keeps while it is played no
+  // further ("" for none).
   struct GameSetUp {
     pgn::Position start;
     std::vector<MoveRecord> moves;
+    std::vector<pgn::Tag> tags = {};
+    QString result = {};
   };
 
   explicit GameControl(QObject *parent = nullptr);
@@ -172,6 +177,23 @@ class GameControl : public QObject {
   // replay that gives the SAN and goes on after it), and the FEN shown.
   QByteArray gamePgnText();
   std::string positionFen() const;
+  // The game's tags as its record writes them now: the Seven Tag Roster,
+  // SetUp and FEN, then the others.
+  std::vector<pgn::Tag> gameTags() const;
+  // True when the game has tags of its own: it was opened with them, or
+  // Game information changed them. A game played here has none, and its
+  // record names who played it.
+  bool hasOwnTags() const { return !m_tags.empty(); }
+  // Game information's Seven Tag Roster (only those names are read): the game
+  // takes it for its own tags, keeping its other tags; the Result belongs to
+  // the game as it stands. False when nothing differs from gameTags().
+  bool setRoster(const std::vector<pgn::Tag> &roster);
+  // The name the record gives `side`: the game's own tag, or the person's
+  // login name or the engine's in `mode`.
+  QString playerName(uint8_t side, uint8_t mode) const;
+  QString playerName(uint8_t side) const { return playerName(side, m_mode); }
+  // "alice vs bob" when the game's own tags name a player, else "".
+  QString playersCaption() const;
   // Game → Resign: the person's side in a game against an engine, the side to
   // move in Two players. Game → Offer draw: the engine decides by its last
   // value (TEngineSeat::AcceptsDraw), in Two players the other person.
@@ -223,6 +245,8 @@ class GameControl : public QObject {
   void undoRedoChanged();
   // A new game or file: the window's caption goes back to the program's name.
   void gameReset();
+  // The game's own tags were replaced or edited.
+  void tagsChanged();
   // A game ended by a move or a decision while it was played (not a position
   // loaded already finished): `why` says the result and how.
   void gameEnded(const QString &why);
@@ -267,6 +291,9 @@ class GameControl : public QObject {
   void showTakenBackPosition(bool startClock);
   bool replayGroup(const std::vector<PlayedMove> &group);
   records::GameToSave gameRecord(const std::vector<PlayedMove> &moves) const;
+  // The Result of the game's own tags when `moves` from the start are the
+  // game they were given for; "" otherwise.
+  QString taggedResult(const std::vector<MoveRecord> &moves) const;
   // The PGN of the game being replaced, moves taken back included, or empty
   // when it has no moves (or is a kept game opened and left unchanged). No
   // search may be running; the engine stays at the position shown.
@@ -316,6 +343,12 @@ class GameControl : public QObject {
   uint8_t m_legalSide = QUILLON_WHITE;
   std::vector<MoveRecord> m_legalMoves;
   pgn::Position m_start = pgn::initialPosition();
+  // The game's own tags, in their order (empty for a game played here), and
+  // the game their Result was given for.
+  std::vector<pgn::Tag> m_tags;
+  QString m_tagResult;
+  pgn::Position m_tagStart;
+  std::vector<MoveRecord> m_tagLine;
   // A kept game as it was opened.
   pgn::Position m_openedKeptStart;
   std::vector<MoveRecord> m_openedKeptLine;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -102,20 +103,43 @@ QString PersonName() {
   return name.isEmpty() ? QStringLiteral("?") : name;
 }
 
-QByteArray GamePgn(const GameToSave &game) {
+namespace {
+
+pgn::PgnGame RecordHead(const GameToSave &game) {
   pgn::PgnGame out;
-  const auto tag = [&](const char *name, const QString &value) { out.tags.push_back({name, value.toStdString()}); };
-  tag("Event", QStringLiteral("Kavrin game"));
-  tag("Site", QSysInfo::machineHostName());
-  tag("Date", QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
-  tag("Round", QStringLiteral("-"));
-  tag("White", game.white);
-  tag("Black", game.black);
-  if (!game.timeControl.isEmpty()) tag("TimeControl", game.timeControl);
+  // The game's own tags in their order; a game played here gets the roster
+  // of this program, with the names of who played it.
+  out.othersInOrder = true;
+  out.tags = game.tags;
+  if (game.tags.empty()) {
+    const auto tag = [&](const char *name, const QString &value) { out.tags.push_back({name, value.toStdString()}); };
+    tag("Event", QStringLiteral("Kavrin game"));
+    tag("Site", QSysInfo::machineHostName());
+    tag("Date", QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
+    tag("Round", QStringLiteral("-"));
+    tag("White", game.white);
+    tag("Black", game.black);
+    if (!game.timeControl.isEmpty()) tag("TimeControl", game.timeControl);
+  }
   out.start = game.start;
-  out.san = pgn::sanOfGame(game.start, game.moves);
   out.result = game.result.toStdString();
+  return out;
+}
+
+}  // namespace
+
+QByteArray GamePgn(const GameToSave &game) {
+  pgn::PgnGame out = RecordHead(game);
+  out.san = pgn::sanOfGame(game.start, game.moves);
   return QByteArray::fromStdString(pgn::exportPgn(out));
+}
+
+std::vector<pgn::Tag> RecordTags(const GameToSave &game) { return pgn::exportedTags(RecordHead(game)); }
+
+bool IsPgnDate(const QString &date) {
+  static const QRegularExpression shape(
+      QRegularExpression::anchoredPattern(QStringLiteral("[0-9?]{4}\\.[0-9?]{2}\\.[0-9?]{2}")));
+  return shape.match(date).hasMatch();
 }
 
 FileContent ReadTextGame(const QString &path, pgn::GameText &text, const pgn::Progress &progress) {
@@ -157,25 +181,30 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
     return game;
   }
   // Only the game chosen is read whole.
-  const pgn::PgnLoad load = pgn::loadPgn(text.game(index));
+  const pgn::PgnEntry entry = text.game(index);
+  const pgn::PgnLoad load = pgn::loadPgn(entry);
   game.accepted = load.accepted;
   game.message = QString::fromStdString(load.message);
   if (!load.accepted) return game;
   game.start = load.start;
   game.moves = load.moves;
+  // SetUp and FEN follow the start position; a game with no other tags has
+  // none of its own.
+  for (const pgn::Tag &tag : entry.tags)
+    if (tag.name != "SetUp" && tag.name != "FEN") game.tags.push_back(tag);
+  if (load.complete) {
+    const std::string tagged = entry.tag("Result");
+    const bool known = tagged == "1-0" || tagged == "0-1" || tagged == "1/2-1/2" || tagged == "*";
+    game.result = QString::fromStdString(known ? tagged : entry.result);
+  }
   pgn::setUpPosition(load.start);
   return game;
 }
 
-namespace {
-
-// A tag's value as a list shows it: a short piece of a long one.
 QString ShownTag(const std::string &value) {
   const QString text = QString::fromStdString(pgn::excerpt(value)).trimmed();
   return text.isEmpty() ? QStringLiteral("?") : text;
 }
-
-}  // namespace
 
 GameSummary SummaryOf(const pgn::PgnEntry &entry) {
   const auto tag = [&](const char *name) { return ShownTag(entry.tag(name)); };

@@ -45,6 +45,10 @@ QString PersonName();
 struct GameToSave {
   pgn::Position start;
   std::vector<MoveRecord> moves;  // engine records, legal in turn from `start`
+  // The game's own tags, in their order (an opened game's, or as Game
+  // information gave them); empty for a game played here, which gets this
+  // program's roster from the fields below.
+  std::vector<pgn::Tag> tags;
   QString white, black;
   QString result = QStringLiteral("*");
   QString timeControl;  // "" for none
@@ -54,6 +58,16 @@ struct GameToSave {
 // leaves the engine at the end of them, as a game from `start` would have it;
 // no search may be running.
 QByteArray GamePgn(const GameToSave &game);
+// The tag pairs GamePgn() writes, in its order: the Seven Tag Roster, SetUp
+// and FEN for a game from a position of its own, then the others in the
+// order of the game's own tags. No engine is needed.
+std::vector<pgn::Tag> RecordTags(const GameToSave &game);
+
+// A PGN date: "YYYY.MM.DD", any digit of which may be "?" for what is not known.
+bool IsPgnDate(const QString &date);
+// A tag value as a list or a caption shows it: a short piece of a long one,
+// "?" for none.
+QString ShownTag(const std::string &value);
 
 // Opening by content. A text file (UTF-8, or UTF-16 with its byte-order
 // mark) is read as FEN or PGN (readGameText) into `text`, whatever its name.
@@ -74,6 +88,11 @@ struct LoadedGame {
   pgn::Position start;
   // The engine's records of the moves that resolved, in order.
   std::vector<MoveRecord> moves;
+  // A PGN game's tags but SetUp and FEN, in the text's order, and its
+  // result (the Result tag, else the termination token) when every move of
+  // it was read; "" when the game read stops short of its end.
+  std::vector<pgn::Tag> tags;
+  QString result;
   // Why the game stops early or could not start; "" when there is nothing
   // to say.
   QString message;

@@ -33,6 +33,7 @@
 #include "GameChooser.h"
 #include "GameEndDlg.h"
 #include "GameFile.h"
+#include "GameInfoDlg.h"
 #include "GameRecords.h"
 #include "MoveList.h"
 #include "MoveTyping.h"
@@ -261,9 +262,10 @@ void TKavrin::ConnectGame() {
     m_readouts->resetClocks();
     setWindowTitle("Kavrin");
   });
+  connect(game, &GameControl::tagsChanged, this, &TKavrin::ShowGameNames);
   connect(game, &GameControl::modeChanged, this, [this](uint8_t mode) {
     TurnBoardForThePerson(mode);
-    m_readouts->showPlayers(mode);
+    m_readouts->showPlayers(mode, m_game->playerName(QUILLON_WHITE, mode), m_game->playerName(QUILLON_BLACK, mode));
     ShowAnalysisPanel(mode == ModeAnalysis || Options().analysisPanel);
     for (QActionGroup *group : {PlayersGroup, PopupGroup})
       for (QAction *action : group->actions())
@@ -355,6 +357,8 @@ void TKavrin::BuildMenus() {
   connect(item(game, "CopyPosition1", "Copy &position", QKeySequence("Ctrl+Shift+C")), &QAction::triggered, this,
           &TKavrin::CopyPosition1Click);
   connect(item(game, "Paste1", "&Paste", QKeySequence("Ctrl+V")), &QAction::triggered, this, &TKavrin::Paste1Click);
+  connect(item(game, "GameInformation1", "Game &information..."), &QAction::triggered, this,
+          &TKavrin::GameInformation1Click);
   game->addSeparator();
   Resign1 = item(game, "Resign1", "&Resign");
   connect(Resign1, &QAction::triggered, this, &TKavrin::Resign1Click);
@@ -571,6 +575,7 @@ void TKavrin::Engine1Click() {
   if (!engines::SaveEngineChoice(choice, error))
     Warn(QStringLiteral("The engine choice could not be saved to %1: %2").arg(engines::EngineSettingsPath(), error));
   m_game->chooseEngine(choice, dialog.chosenEntry());
+  ShowGameNames();  // the engine's name is its player's
 }
 
 void TKavrin::Reversed1Click() {
@@ -966,7 +971,30 @@ void TKavrin::Paste1Click() {
 
 void TKavrin::ShowOpenedName(const QString &name) {
   if (OpenDialog1) OpenDialog1->selectFile(name);
-  setWindowTitle("Kavrin - " + name);
+  if (NamesCaption.isEmpty()) setWindowTitle("Kavrin - " + name);
+}
+
+void TKavrin::ShowGameNames() {
+  const QString names = m_game->playersCaption();
+  const QString caption = names.isEmpty() ? QString() : "Kavrin - " + names;
+  // While a position is set up the caption to come back to changes instead;
+  // names that went with their game give way to the program's name.
+  const bool setup = Board->SetupMode();
+  const QString shown = setup ? SavedCaption : windowTitle();
+  const QString next = !caption.isEmpty()                                 ? caption
+                       : !NamesCaption.isEmpty() && shown == NamesCaption ? "Kavrin"
+                                                                          : shown;
+  NamesCaption = caption;
+  if (setup)
+    SavedCaption = next;
+  else
+    setWindowTitle(next);
+  m_readouts->showPlayers(m_game->mode(), m_game->playerName(QUILLON_WHITE), m_game->playerName(QUILLON_BLACK));
+}
+
+void TKavrin::GameInformation1Click() {
+  TGameInfoDlg dialog(m_game->gameTags(), this);
+  if (dialog.exec() == QDialog::Accepted) m_game->setRoster(dialog.roster());
 }
 
 bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
@@ -992,7 +1020,7 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
       Warn(where + game.message);
       return std::optional<GameControl::GameSetUp>();
     }
-    return std::optional<GameControl::GameSetUp>({game.start, game.moves});
+    return std::optional<GameControl::GameSetUp>({game.start, game.moves, game.tags, game.result});
   });
   if (!opened) return false;
   if (!name.isEmpty()) ShowOpenedName(name);

@@ -85,6 +85,8 @@ class TKavrin : public QMainWindow {
   bool LoadGameFile(const QString &path);
   // Game → Paste: FEN or PGN text from the clipboard, opened as a file would be.
   void Paste1Click();
+  // Game → Game information: the game's tags, the Seven Tag Roster to edit.
+  void GameInformation1Click();
   // The first command-line argument names a game file to open.
   void OpenCommandLineFile(const QStringList &arguments);
 
@@ -136,8 +138,12 @@ class TKavrin : public QMainWindow {
   // called neither kind of file when it yields no game.
   bool LoadOldGameFile(const QString &path, bool neitherUnlessGame);
   bool OpenGameText(const pgn::GameText &text, const QString &name);
-  // After a file or the clipboard opened a game: the caption names it.
+  // After a file or the clipboard opened a game: the caption names it, or
+  // its players when it has names of its own.
   void ShowOpenedName(const QString &name);
+  // The players' names: in the pictures' tool tips, and in the caption when
+  // the game has names of its own.
+  void ShowGameNames();
 
   GameControl *m_game = nullptr;
   MoveList *m_moveList = nullptr;
@@ -177,6 +183,7 @@ class TKavrin : public QMainWindow {
   QFileDialog *OpenDialog1 = nullptr;
   QFileDialog *SaveDialog1 = nullptr;
   QString SavedCaption;
+  QString NamesCaption;          // the caption ShowGameNames gave, "" when it gave none
   QList<QAction *> PlayActions;  // the normal menu's commands, off while setting up
   TTestSuite TestSuite;
 };

@@ -182,13 +182,17 @@ void Readouts::buildInfoPanel(QFrame *panel, QWidget *moveList) {
   layout->addStretch();
 }
 
-void Readouts::showPlayers(uint8_t mode) {
+void Readouts::showPlayers(uint8_t mode, const QString &white, const QString &black) {
   const bool whiteHuman = mode == ModeKavrinBlack || mode == ModeTwoPlayers || mode == ModeAnalysis;
   const bool blackHuman = mode == ModeKavrinWhite || mode == ModeTwoPlayers || mode == ModeAnalysis;
   WHand->setVisible(whiteHuman);
   Wrook->setVisible(!whiteHuman);
   BHand->setVisible(blackHuman);
   BRook->setVisible(!blackHuman);
+  const QString whiteTip = white.isEmpty() ? QString() : QStringLiteral("White: ") + white;
+  const QString blackTip = black.isEmpty() ? QString() : QStringLiteral("Black: ") + black;
+  for (QLabel *picture : {WHand, Wrook}) picture->setToolTip(whiteTip);
+  for (QLabel *picture : {BHand, BRook}) picture->setToolTip(blackTip);
 }
 
 void Readouts::showSideToMove(uint8_t side) {

@@ -31,8 +31,9 @@ class Readouts : public QObject {
   void buildInfoPanel(QFrame *panel, QWidget *moveList);
   void buildStatusBar(QFrame *panel);
 
-  // The pictures of who plays each side in `mode`.
-  void showPlayers(uint8_t mode);
+  // The pictures of who plays each side in `mode`, their tool tips naming
+  // the players when names are given.
+  void showPlayers(uint8_t mode, const QString &white = {}, const QString &black = {});
   void showSideToMove(uint8_t side);
   // The check line, and the words of a finished game in the status bar.
   void showStatus(const QString &checkText, const QString &overText, bool over);

@@ -471,22 +471,34 @@ std::string sideName(uint8_t side) { return side == QUILLON_WHITE ? "White" : "B
 
 }  // namespace
 
-std::string exportPgn(const PgnGame &game) {
-  std::string text;
+std::vector<Tag> exportedTags(const PgnGame &game) {
+  std::vector<Tag> tags;
   for (const char *name : Roster) {
     std::string value = name == std::string_view("Result") ? game.result : tagValueOf(game.tags, name);
     if (value.empty()) value = name == std::string_view("Date") ? "????.??.??" : "?";
-    text += std::string("[") + name + ' ' + quoted(value) + "]\n";
+    tags.push_back({name, value});
+  }
+  if (!isResult(tags.back().value)) tags.back().value = "*";
+  if (game.start != initialPosition()) {
+    tags.push_back({"SetUp", "1"});
+    tags.push_back({"FEN", writeFen(game.start)});
   }
   std::vector<Tag> others;
+  // A name the reader would not take back as one is not written at all.
+  const auto isName = [](const std::string &name) {
+    return !name.empty() && isNameStart(name.front()) && std::all_of(name.begin(), name.end(), isNameChar);
+  };
   for (const Tag &tag : game.tags)
-    if (!isRosterOrSetUp(tag.name) && !tag.name.empty()) others.push_back(tag);
-  std::stable_sort(others.begin(), others.end(), [](const Tag &a, const Tag &b) { return a.name < b.name; });
-  if (game.start != initialPosition()) {
-    text += "[SetUp \"1\"]\n";
-    text += "[FEN " + quoted(writeFen(game.start)) + "]\n";
-  }
-  for (const Tag &tag : others) text += "[" + tag.name + ' ' + quoted(tag.value) + "]\n";
+    if (!isRosterOrSetUp(tag.name) && isName(tag.name)) others.push_back(tag);
+  if (!game.othersInOrder)
+    std::stable_sort(others.begin(), others.end(), [](const Tag &a, const Tag &b) { return a.name < b.name; });
+  tags.insert(tags.end(), others.begin(), others.end());
+  return tags;
+}
+
+std::string exportPgn(const PgnGame &game) {
+  std::string text;
+  for (const Tag &tag : exportedTags(game)) text += "[" + tag.name + ' ' + quoted(tag.value) + "]\n";
   text += '\n';
 
   // Move numbers before White's moves, and before Black's first when the

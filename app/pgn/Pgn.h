@@ -29,9 +29,10 @@ struct Tag {
 struct PgnGame {
   /// The Seven Tag Roster is written first and in its order, with "?" (and
   /// "????.??.??" for the date) for a missing one; the rest follow sorted by
-  /// name. Result, SetUp and FEN given here are ignored: they come from
-  /// `result` and `start`.
+  /// name, or in the order given when `othersInOrder`. Result, SetUp and FEN
+  /// given here are ignored: they come from `result` and `start`.
   std::vector<Tag> tags;
+  bool othersInOrder = false;
   Position start = initialPosition();
   std::vector<std::string> san;  ///< the moves, from sanOf() or sanOfGame()
   std::string result = "*";      ///< "1-0", "0-1", "1/2-1/2" or "*"
@@ -52,6 +53,9 @@ struct PgnGame {
 /// their numbers in lines of at most 79 characters, the result token, and a
 /// blank line after it.
 std::string exportPgn(const PgnGame &game);
+/// The tag pairs exportPgn() writes for the game, in its order, their values
+/// not yet escaped.
+std::vector<Tag> exportedTags(const PgnGame &game);
 
 /// The result token for the engine's GetChessStatus after the last move, with
 /// `sideToMove` the side then to move: mate and stalemate end the game, and so

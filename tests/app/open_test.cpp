@@ -100,6 +100,8 @@ struct TextRow {
   const char *fen;
   int halfMoves;
   Way way;
+  // A game that names its players is captioned by them, any other by its file.
+  const char *title = "Kavrin - game.pgn";
 };
 void PrintTo(const TextRow &row, std::ostream *out) { *out << row.name; }
 
@@ -111,7 +113,7 @@ TEST_P(RealWorldText, OpensToItsPosition) {
   const QString path = Write("game.pgn", row.text);
   Open(path, row.way);
   EXPECT_TRUE(messages.seen.empty()) << messages.seen.front().text.toStdString();
-  EXPECT_EQ(window->windowTitle(), "Kavrin - game.pgn");
+  EXPECT_EQ(window->windowTitle(), row.title);
   EXPECT_EQ(window->Game()->mode(), ModeTwoPlayers);
   EXPECT_EQ(window->Game()->halfMoveCount(), row.halfMoves);
   EXPECT_EQ(ShownFen().toStdString(), row.fen);
@@ -123,7 +125,7 @@ const TextRow TextRows[] = {
     {"TagsCommentsNagsAndGlyphs",
      "[Event \"Club night\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n"
      "1. e4 {the best by test} e5 $1 2. Nf3 ; the knight\nNc6!? 3. Bb5 a6?! *\n",
-     "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4", 6, Way::Dialog},
+     "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4", 6, Way::Dialog, "Kavrin - Ann vs Bob"},
     {"VariationsAndBlackMoveNumbers", "1. d4 (1. e4 e5 (1... c5)) 1... d5 2. c4 (2. Nf3) 2... e6 3. Nc3 *",
      "rnbqkbnr/ppp2ppp/4p3/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3", 5, Way::Drop},
     {"CastlingWrittenWithZeros", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 Nf6 5. d3 0-0 *",

@@ -623,6 +623,51 @@ TEST(PgnExport, RosterSetUpNumbersAndLines) {
   EXPECT_NE(text.find("42. Ra2 1/2-1/2\n\n"), std::string::npos) << text;
 }
 
+// A game's own tags: the others in the order given, names the reader would
+// not take back left out, and any value read back as it was given (a control
+// character as a blank).
+TEST(PgnExport, OwnTagsInTheirOrderAndReadBack) {
+  const struct {
+    const char *given, *readBack;
+  } values[] = {{"plain", "plain"},
+                {"say \"hi\"", "say \"hi\""},
+                {"trailing \\", "trailing \\"},
+                {"\\\"", "\\\""},
+                {"] [Black \"x\"]", "] [Black \"x\"]"},
+                {"{ not a comment } ; nor this", "{ not a comment } ; nor this"},
+                {"two\nlines\ttab", "two lines tab"},
+                {"", ""}};
+  for (const auto &row : values) {
+    pgn::PgnGame game;
+    game.othersInOrder = true;
+    game.tags = {{"White", row.given},
+                 {"Zeta", "1"},
+                 {"Annotator", row.given},
+                 {"Bad Name", "x"},
+                 {"9Lives", "x"},
+                 {"Black", "bob"},
+                 {"Alpha", "2"},
+                 {"Result", "nonsense"},
+                 {"White", "again"},
+                 {"Tag]", "x"},
+                 {"", "x"}};
+    game.result = "0-1";
+    const std::string text = pgn::exportPgn(game);
+    const std::vector<pgn::PgnEntry> entries = pgn::scanPgn(text);
+    ASSERT_EQ(entries.size(), 1u) << text;
+    std::vector<std::string> names;
+    for (const pgn::Tag &tag : entries[0].tags) names.push_back(tag.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Event", "Site", "Date", "Round", "White", "Black", "Result", "Zeta",
+                                               "Annotator", "Alpha"}))
+        << text;
+    // An empty value of the roster is one not known.
+    EXPECT_EQ(entries[0].tag("White"), *row.given ? row.readBack : "?") << text;
+    EXPECT_EQ(entries[0].tag("Annotator"), row.readBack) << text;
+    EXPECT_EQ(entries[0].tag("Result"), "0-1") << text;
+    EXPECT_EQ(entries[0].result, "0-1") << text;
+  }
+}
+
 // The result token of every game status, with either side to move: only the
 // ends of a game give a result, and a mate is won by the side that moved.
 // A review written as files write one, and read back the same: NAG, the
