@@ -131,6 +131,8 @@ pgn::PgnGame RecordHead(const GameToSave &game) {
 QByteArray GamePgn(const GameToSave &game) {
   pgn::PgnGame out = RecordHead(game);
   out.san = pgn::sanOfGame(game.start, game.moves);
+  out.notes = game.notes;
+  if (out.notes.size() > out.san.size()) out.notes.resize(out.san.size());
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
 
@@ -188,6 +190,11 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
   if (!load.accepted) return game;
   game.start = load.start;
   game.moves = load.moves;
+  if (!entry.notes.empty()) {
+    game.notes.assign(entry.notes.begin(), entry.notes.begin() + static_cast<std::ptrdiff_t>(
+                                                                     std::min(entry.notes.size(), load.moves.size())));
+    game.notes.resize(load.moves.size());
+  }
   // SetUp and FEN follow the start position; a game with no other tags has
   // none of its own.
   for (const pgn::Tag &tag : entry.tags)

@@ -52,6 +52,8 @@ struct GameToSave {
   QString white, black;
   QString result = QStringLiteral("*");
   QString timeControl;  // "" for none
+  // A review's notes (NAG, [%eval] comment, better line), none or one a move.
+  std::vector<pgn::PgnGame::MoveNote> notes;
 };
 
 // The export-format text. Replays the moves in the engine for their SAN and
@@ -93,6 +95,9 @@ struct LoadedGame {
   // it was read; "" when the game read stops short of its end.
   std::vector<pgn::Tag> tags;
   QString result;
+  // What the text says of each move read (a review's value, assessment and
+  // better line, as written): none, or one for each of `moves`.
+  std::vector<pgn::PgnEntry::MoveNote> notes;
   // Why the game stops early or could not start; "" when there is nothing
   // to say.
   QString message;
