@@ -66,9 +66,7 @@ std::optional<QPointF> EvalGraph::selectedPoint() const {
   return m_selected->at(0);
 }
 
-QPoint EvalGraph::pixelOf(const QPointF &point) const {
-  return mapFromScene(chart()->mapToPosition(point, m_line));
-}
+QPoint EvalGraph::pixelOf(const QPointF &point) const { return mapFromScene(chart()->mapToPosition(point, m_line)); }
 
 void EvalGraph::mousePressEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton && !m_values.empty()) {
