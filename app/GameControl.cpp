@@ -105,7 +105,7 @@ void GameControl::StartEngineThread(int64_t deadline) {
   m_replacedLine = m_redo.empty() ? QByteArray() : keptGameText();
   // The terms of the position searched, for the analysis panel to show
   // while the engine is busy with it.
-  if (engineFree()) m_reasons.terms();
+  if (m_keepTerms && engineFree()) m_reasons.terms();
   m_search = deadline == NoDeadline ? Search::Untimed : Search::Timed;
   m_deadline = deadline == NoDeadline ? 0 : deadline;
   ++m_searchesStarted;

@@ -115,11 +115,13 @@ class GameControl : public QObject {
   // The built-in engine's reasons at the position shown. Asked of the engine
   // only while its search thread is idle: null (nothing) while it searches,
   // but for the terms, which are fetched as every search starts and kept
-  // for the position it searches.
+  // for the position it searches (see setKeepTerms).
   const reasons::SquareTable *squareValues(uint8_t colour, uint8_t piece) const;
   std::optional<QuillonEvalTerms> evalTerms() const;
   // The engine is free for questions: its search thread is not running.
   bool engineFree() const;
+  // Whether the terms are fetched as each search starts: while a view shows them.
+  void setKeepTerms(bool on) { m_keepTerms = on; }
   const reasons::TReasons &reasonsKept() const { return m_reasons; }
 
   // Setup mode holds the game: no turn, no walking, no Undo.
@@ -334,5 +336,6 @@ class GameControl : public QObject {
   TEngineSeat *m_seat = nullptr;
   // The reasons fetched, per position; filled as the engine is asked.
   mutable reasons::TReasons m_reasons;
+  bool m_keepTerms = false;
   QTimer *m_deadlineTimer = nullptr;
 };

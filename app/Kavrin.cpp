@@ -254,6 +254,7 @@ void TKavrin::ConnectGame() {
   connect(m_analysis, &AnalysisPanel::closedByPerson, this, [this] {
     m_valueBar->hide();
     AnalysisPanel1->setChecked(false);
+    m_game->setKeepTerms(false);
     if (m_game->mode() != ModeAnalysis && Options().analysisPanel) {
       Options().analysisPanel = false;
       SaveOptionsOrSay();
@@ -617,6 +618,7 @@ void TKavrin::ShowAnalysisPanel(bool on) {
   m_analysis->setVisible(on);
   m_valueBar->setVisible(on);
   AnalysisPanel1->setChecked(on);
+  m_game->setKeepTerms(on);
   if (on) m_analysis->update(*m_game);
 }
 

@@ -596,7 +596,9 @@ QString TPaBoard::SquareValuesLegend() const {
 }
 
 QColor TPaBoard::SquareValueTint(int32_t value, int32_t lowest, int32_t highest) {
-  const double share = highest > lowest ? std::clamp(double(value - lowest) / double(highest - lowest), 0.0, 1.0) : 0.5;
+  const double share = highest > lowest
+                           ? std::clamp(double(int64_t{value} - lowest) / double(int64_t{highest} - lowest), 0.0, 1.0)
+                           : 0.5;
   // Blue (hue 240) for the lowest entry, through green and yellow, to red for the highest.
   return QColor::fromHsvF(static_cast<float>((1.0 - share) * 240.0 / 360.0), 1.0f, 1.0f,
                           static_cast<float>(SquareValueAlpha));

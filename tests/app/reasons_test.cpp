@@ -272,6 +272,8 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
   ASSERT_NE(Panel()->findChild<QGroupBox *>("WhyBox"), nullptr);
   EXPECT_EQ(Panel()->findChild<QGroupBox *>("WhyBox")->title(), "Why");
   bool first = true;
+  QuillonEvalTerms firstTerms{};
+  QString firstTotal;
   for (const char *fen : fens) {
     SCOPED_TRACE(fen);
     Paste(fen);
@@ -284,6 +286,8 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
       const auto viewed = EvalViewTerms(EvalView(QString::fromLatin1(fen)));
       ASSERT_TRUE(viewed.has_value()) << "no terms from evalview";
       EXPECT_TRUE(SameTerms(*viewed, engine)) << Describe(*viewed) << " | " << Describe(engine);
+      firstTerms = engine;
+      firstTotal = PanelValueText(GetPlayer() == QUILLON_WHITE ? engine.value : -engine.value);
       first = false;
     }
     // White's view: Black's shares count against.
@@ -303,15 +307,18 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
     EXPECT_NEAR(sum, Pawns(WhyText("WhyTotal")), 0.031);
   }
 
-  // In Analysis mode the engine is busy; the terms of the position stay shown.
-  const QuillonEvalTerms before = *Panel()->whyTerms();
-  const QString total = WhyText("WhyTotal");
+  // Analysis mode opens the panel on a position it has not shown yet; the
+  // terms are fetched before the search and stay shown while the engine is busy.
+  Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Panel()->isHidden());
+  Paste(fens[0]);
   Item("Analysis2")->trigger();
+  ASSERT_FALSE(Panel()->isHidden());
   ASSERT_TRUE(WaitFor([&] { return !window->Game()->engineFree(); }));
   ASSERT_TRUE(WaitFor([&] { return WhyText("PanelDepth").toInt() >= 3; }));
   ASSERT_TRUE(Panel()->whyTerms().has_value());
-  EXPECT_TRUE(SameTerms(*Panel()->whyTerms(), before));
-  EXPECT_EQ(WhyText("WhyTotal"), total);
+  EXPECT_TRUE(SameTerms(*Panel()->whyTerms(), firstTerms)) << Describe(*Panel()->whyTerms());
+  EXPECT_EQ(WhyText("WhyTotal"), firstTotal);
   Key(Qt::Key_Escape);
 }
 
