@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -131,6 +133,36 @@ AnalysisPanel::AnalysisPanel(QWidget *parent) : QDockWidget("Analysis", parent) 
     layout->addWidget(line);
     m_lineLabels << line;
   }
+  m_why = new QGroupBox("Why", body);
+  m_why->setObjectName("WhyBox");
+  m_why->setToolTip("The built-in engine's own value of the position, from White's side");
+  auto *whyGrid = new QGridLayout(m_why);
+  whyGrid->setContentsMargins(6, 2, 6, 2);
+  const auto whyLabel = [&](const QString &name, int row, int column) {
+    auto *label = new QLabel(m_why);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    whyGrid->addWidget(label, row, column);
+    return label;
+  };
+  whyGrid->addWidget(new QLabel("White", m_why), 0, 1, Qt::AlignRight);
+  whyGrid->addWidget(new QLabel("Black", m_why), 0, 2, Qt::AlignRight);
+  const char *const captions[] = {"Material", "Pawn structure", "Placement"};
+  const char *const names[] = {"Material", "Pawns", "Placement"};
+  QLabel **rows[] = {m_whyMaterial, m_whyPawns, m_whyPlacement};
+  for (int row = 0; row < 3; ++row) {
+    whyGrid->addWidget(new QLabel(captions[row], m_why), row + 1, 0);
+    for (int colour = 0; colour < 2; ++colour)
+      rows[row][colour] =
+          whyLabel(QStringLiteral("Why%1%2").arg(QLatin1String(names[row]),
+                                                 colour == 0 ? QStringLiteral("White") : QStringLiteral("Black")),
+                   row + 1, colour + 1);
+  }
+  whyGrid->addWidget(new QLabel("Game stage", m_why), 4, 0);
+  m_whyStage = whyLabel("WhyStage", 4, 2);
+  whyGrid->addWidget(new QLabel("Total", m_why), 5, 0);
+  m_whyTotal = whyLabel("WhyTotal", 5, 2);
+  layout->addWidget(m_why);
   layout->addStretch();
 
   m_sideToMove = new QCheckBox("Values for the side to move", body);
@@ -175,6 +207,7 @@ void AnalysisPanel::clear() {
 
 void AnalysisPanel::update(const GameControl &control) {
   if (isHidden()) return;
+  showWhy(control);
   const TEngineSeat &seat = *control.seat();
   const bool offersLines = seat.OffersLines();
   m_lines->setEnabled(offersLines);
@@ -207,6 +240,34 @@ void AnalysisPanel::update(const GameControl &control) {
     const int32_t whiteValue = analysis.side == QUILLON_WHITE ? best.value : -best.value;
     m_bar->setShare(best.hasValue && !book ? WhiteShare(whiteValue) : 0.5);
   }
+}
+
+void AnalysisPanel::showWhy(const GameControl &control) {
+  if (isHidden()) return;
+  m_whyTerms = control.evalTerms();
+  if (!m_whyTerms) {
+    for (QLabel **row : {m_whyMaterial, m_whyPawns, m_whyPlacement})
+      for (int colour = 0; colour < 2; ++colour) row[colour]->clear();
+    m_whyStage->clear();
+    m_whyTotal->clear();
+    return;
+  }
+  const QuillonEvalTerms &terms = *m_whyTerms;
+  // Black's shares count against White: shown with their sign turned, so
+  // that the six figures add up to the total.
+  const auto share = [](QLabel *label, int32_t value, int colour) {
+    label->setText(PanelValueText(colour == QUILLON_WHITE ? value : -value));
+  };
+  int32_t total = 0;
+  for (int colour = 0; colour < 2; ++colour) {
+    share(m_whyMaterial[colour], terms.material[colour], colour);
+    share(m_whyPawns[colour], terms.pawnStructure[colour], colour);
+    share(m_whyPlacement[colour], terms.placement[colour], colour);
+    const int32_t sum = terms.material[colour] + terms.pawnStructure[colour] + terms.placement[colour];
+    total += colour == QUILLON_WHITE ? sum : -sum;
+  }
+  m_whyStage->setText(QStringLiteral("%1/255").arg(terms.gameStage));
+  m_whyTotal->setText(PanelValueText(total));
 }
 
 void AnalysisPanel::closeEvent(QCloseEvent *event) {

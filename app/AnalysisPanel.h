@@ -12,8 +12,12 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
+
+#include "quillon_ext.h"
 
 class GameControl;
+class QGroupBox;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
@@ -66,6 +70,13 @@ class AnalysisPanel : public QDockWidget {
   void update(const GameControl &control);
   // Nothing shown: another position, no search yet.
   void clear();
+  // "Why": the built-in engine's static value of the position shown, term by
+  // term, from White's side (Black's shares with their sign turned), in
+  // pawns; the total is their sum. Fetched when the engine is free, else
+  // as kept from before its search.
+  void showWhy(const GameControl &control);
+  // The terms "Why" shows, or nothing.
+  const std::optional<QuillonEvalTerms> &whyTerms() const { return m_whyTerms; }
 
  signals:
   void sideToMoveToggled(bool on);
@@ -85,4 +96,12 @@ class AnalysisPanel : public QDockWidget {
   QCheckBox *m_sideToMove = nullptr;
   QSpinBox *m_lines = nullptr;
   ValueBar *m_bar = nullptr;
+  // "Why": [0] White's, [1] Black's material, pawn structure and placement.
+  QGroupBox *m_why = nullptr;
+  QLabel *m_whyMaterial[2] = {};
+  QLabel *m_whyPawns[2] = {};
+  QLabel *m_whyPlacement[2] = {};
+  QLabel *m_whyStage = nullptr;
+  QLabel *m_whyTotal = nullptr;
+  std::optional<QuillonEvalTerms> m_whyTerms;
 };

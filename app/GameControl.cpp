@@ -114,6 +114,9 @@ void GameControl::StartEngineThread(int64_t deadline) {
   // A move of the engine's here replaces the moves waiting for Redo: their
   // line is recorded now, while the engine stands at the position shown.
   m_replacedLine = m_redo.empty() ? QByteArray() : keptGameText();
+  // The terms of the position searched, for the analysis panel to show
+  // while the engine is busy with it.
+  if (m_keepTerms && engineFree()) m_reasons.terms();
   m_search = deadline == NoDeadline ? Search::Untimed : Search::Timed;
   m_deadline = deadline == NoDeadline ? 0 : deadline;
   ++m_searchesStarted;
@@ -871,6 +874,20 @@ void GameControl::applyDialogDeadline(int searchesBefore, int64_t deadline) {
   // A timed control may have ended a search without deadline.
   wakeForDeadline();
   AppIdle();
+}
+
+// Reasons
+
+bool GameControl::engineFree() const { return !m_seat->EngineBusy(); }
+
+const reasons::SquareTable *GameControl::squareValues(uint8_t colour, uint8_t piece) const {
+  if (!engineFree()) return nullptr;
+  return m_reasons.table(colour, piece);
+}
+
+std::optional<QuillonEvalTerms> GameControl::evalTerms() const {
+  if (!engineFree()) return m_reasons.lastTerms();
+  return m_reasons.terms();
 }
 
 // Records

@@ -18,6 +18,7 @@
 #include "ChessTimer.h"
 #include "Fen.h"
 #include "GameRecords.h"
+#include "Reasons.h"
 #include "engines/EngineList.h"
 #include "quillon.h"
 
@@ -115,6 +116,18 @@ class GameControl : public QObject {
   bool isComputerTurn() const;
   bool canUndo() const { return undoLength() > 0; }
   bool canRedo() const;
+
+  // The built-in engine's reasons at the position shown. Asked of the engine
+  // only while its search thread is idle: null (nothing) while it searches,
+  // but for the terms, which are fetched as every search starts and kept
+  // for the position it searches (see setKeepTerms).
+  const reasons::SquareTable *squareValues(uint8_t colour, uint8_t piece) const;
+  std::optional<QuillonEvalTerms> evalTerms() const;
+  // The engine is free for questions: its search thread is not running.
+  bool engineFree() const;
+  // Whether the terms are fetched as each search starts: while a view shows them.
+  void setKeepTerms(bool on) { m_keepTerms = on; }
+  const reasons::TReasons &reasonsKept() const { return m_reasons; }
 
   // Setup mode holds the game: no turn, no walking, no Undo.
   void setSetupMode(bool on);
@@ -354,5 +367,8 @@ class GameControl : public QObject {
   std::vector<MoveRecord> m_openedKeptLine;
 
   TEngineSeat *m_seat = nullptr;
+  // The reasons fetched, per position; filled as the engine is asked.
+  mutable reasons::TReasons m_reasons;
+  bool m_keepTerms = false;
   QTimer *m_deadlineTimer = nullptr;
 };

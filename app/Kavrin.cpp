@@ -125,6 +125,18 @@ void TKavrin::FormCreate() {
   TypedLine->setAttribute(Qt::WA_TransparentForMouseEvents);
   Board->setFocusPolicy(Qt::StrongFocus);
   m_typing = new MoveTyping(Board, TypedLine, this);
+  // The range of the square values' tint, in the frame's margin above the board.
+  SquareValuesLegend = new QLabel(central);
+  SquareValuesLegend->setObjectName("SquareValuesLegend");
+  SquareValuesLegend->setAlignment(Qt::AlignCenter);
+  SquareValuesLegend->setAttribute(Qt::WA_TransparentForMouseEvents);
+  SquareValuesLegend->hide();
+  Board->SetShowSquareValues(Options().showSquareValues);
+  connect(Board, &TPaBoard::SquareValuesShown, this, [this] {
+    SquareValuesLegend->setText(Board->SquareValuesLegend());
+    SquareValuesLegend->setVisible(!SquareValuesLegend->text().isEmpty());
+    SquareValuesLegend->raise();
+  });
   // The analysis panel's value bar beside the board, shown with the panel.
   auto *boardRow = new QHBoxLayout;
   boardRow->setSpacing(0);
@@ -212,6 +224,9 @@ void TKavrin::ConnectGame() {
   GameControl *game = m_game;
   // The board.
   connect(game, &GameControl::positionChanged, Board, &TPaBoard::ReloadPosition);
+  Board->SetSquareValuesSource([this](uint8_t colour, uint8_t piece) { return m_game->squareValues(colour, piece); });
+  // Before an analysis search takes the engine.
+  connect(game, &GameControl::positionChanged, this, [this] { m_analysis->showWhy(*m_game); });
   connect(game, &GameControl::engineMoved, Board, &TPaBoard::ShowMove);
   connect(game, &GameControl::boardEnabled, Board, &TPaBoard::SetEnabled);
   connect(game, &GameControl::personToMove, this, [this] {
@@ -240,6 +255,7 @@ void TKavrin::ConnectGame() {
   connect(m_analysis, &AnalysisPanel::closedByPerson, this, [this] {
     m_valueBar->hide();
     AnalysisPanel1->setChecked(false);
+    m_game->setKeepTerms(false);
     if (m_game->mode() != ModeAnalysis && Options().analysisPanel) {
       Options().analysisPanel = false;
       SaveOptionsOrSay();
@@ -438,6 +454,13 @@ void TKavrin::BuildMenus() {
     m_game->setStandardNotation(on);
     SaveOptionsOrSay();
   });
+  SquareValues1 = item(boardMenu, "SquareValues1", "Show &square values");
+  SquareValues1->setCheckable(true);
+  connect(SquareValues1, &QAction::triggered, this, [this](bool on) {
+    Options().showSquareValues = on;
+    SaveOptionsOrSay();
+    Board->SetShowSquareValues(on);
+  });
   AnalysisPanel1 = item(boardMenu, "AnalysisPanel1", "&Analysis panel", QKeySequence("Ctrl+Shift+A"));
   AnalysisPanel1->setCheckable(true);
   connect(AnalysisPanel1, &QAction::triggered, this, &TKavrin::AnalysisPanel1Click);
@@ -522,6 +545,7 @@ void TKavrin::MenuPopup() {
   Reversed1->setChecked(Config.BoardReversed != 0);
   TurnForBlack1->setChecked(Options().turnForBlack);
   StandardNotation1->setChecked(Options().standardNotation);
+  SquareValues1->setChecked(Options().showSquareValues);
   AnalysisPanel1->setChecked(!m_analysis->isHidden());
   Resign1->setEnabled(m_game->canResign());
   OfferDraw1->setEnabled(m_game->canResign());
@@ -599,6 +623,7 @@ void TKavrin::ShowAnalysisPanel(bool on) {
   m_analysis->setVisible(on);
   m_valueBar->setVisible(on);
   AnalysisPanel1->setChecked(on);
+  m_game->setKeepTerms(on);
   if (on) m_analysis->update(*m_game);
 }
 
@@ -765,6 +790,10 @@ void TKavrin::FormResize() {
   const int top = std::min(frame.top() + Board->y() + size + letters, frame.bottom() - 2 - line);
   TypedLine->setGeometry(frame.left() + Board->x(), top, size, line);
   TypedLine->raise();
+  if (SquareValuesLegend) {
+    const int above = std::max(frame.top() + Board->y() - letters - line, frame.top() + 2);
+    SquareValuesLegend->setGeometry(frame.left() + Board->x(), above, size, line);
+  }
 }
 
 void TKavrin::resizeEvent(QResizeEvent *event) {

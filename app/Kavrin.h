@@ -150,6 +150,7 @@ class TKavrin : public QMainWindow {
   // Moves typed on the board, and the line under it that shows them.
   MoveTyping *m_typing = nullptr;
   QLabel *TypedLine = nullptr;
+  QLabel *SquareValuesLegend = nullptr;
   Readouts *m_readouts = nullptr;
   SetupPanel *m_setupPanel = nullptr;
   AnalysisPanel *m_analysis = nullptr;
@@ -168,6 +169,7 @@ class TKavrin : public QMainWindow {
   QAction *Reversed1 = nullptr;
   QAction *TurnForBlack1 = nullptr;
   QAction *StandardNotation1 = nullptr;
+  QAction *SquareValues1 = nullptr;
   QAction *AnalysisPanel1 = nullptr;
   QAction *Resign1 = nullptr;
   QAction *OfferDraw1 = nullptr;

@@ -29,6 +29,16 @@ int Step(int from, int to) { return to < from ? -2 : to > from ? 2 : 0; }
 const QColor LastMoveTint(255, 214, 0, 110);
 const QColor CheckTint(230, 0, 0, 140);
 const QColor DestinationDot(20, 60, 20, 170);
+// See-through enough to tell light squares from dark under the tint.
+constexpr qreal SquareValueAlpha = 0.55;
+constexpr double PawnUnits = 240.0;
+const QChar Minus(0x2212);
+
+QString PawnsText(int32_t value) {
+  const QString digits = QString::number(std::fabs(value / PawnUnits), 'f', 2);
+  if (digits == QLatin1String("0.00")) return digits;
+  return (value < 0 ? QString(Minus) : QStringLiteral("+")) + digits;
+}
 
 }  // namespace
 
@@ -95,6 +105,8 @@ void TPaBoard::ReloadPosition() {
   if (GetLastMove(&last) != QUILLON_OK) last = {};
   // The whole board goes to the screen below in one copy, the marks with it.
   UpdateMarks(last, false);
+  // The tables were of the position before.
+  TakeSquareValues(m_valuesPiece);
   DrawBoardPicture();
   CopyToScreen(rect());
 }
@@ -125,6 +137,7 @@ void TPaBoard::ShowMove(const MoveRecord &move) {
   // The promotion's new piece, in the colour of the pawn.
   if (move.special == 3 && IsSquare(to)) PlacePiece(to, {move.piece, Cell(to).colour});
   UpdateMarks(move);
+  ShowSquareValuesOf(m_valuesPiece);
 }
 
 void TPaBoard::UpdateMarks(const MoveRecord &move, bool toScreen) {
@@ -356,6 +369,11 @@ void TPaBoard::PaintSquare(QPainter &painter, TSquare square) {
   // Tints see-through, so the square's own colour still tells light from dark.
   if (marks & LastMoveMark) painter.fillRect(rect, LastMoveTint);
   if (marks & CheckMark) painter.fillRect(rect, CheckTint);
+  if (m_shownValues && !m_setupMode) {
+    const reasons::SquareTable &table = *m_shownValues;
+    const int32_t value = table.values[static_cast<size_t>((square.rank - 1) * 8 + square.file - 1)];
+    painter.fillRect(rect, SquareValueTint(value, table.lowest, table.highest));
+  }
   const TPiece piece = Cell(square);
   if (piece.piece != 0)
     DrawPiece(painter, rect.topLeft() + QPoint(2, 2), piece.piece, piece.colour, m_square - 4, m_ratio);
@@ -472,6 +490,10 @@ void TPaBoard::PlayMouseMove(QPoint point) {
   const TSquare square = SquareAt(point);
   if (m_draggedPiece.piece == 0) {
     SetCursorNumber(HoverCursor(square));
+    // Over an empty square the last piece's tint stays, so that it does not
+    // flicker on the way from one piece to another.
+    const TPiece hovered = Cell(square);
+    if (m_showValues && hovered.piece != 0 && (hovered != m_valuesPiece || !m_shownValues)) ShowSquareValuesOf(hovered);
     return;
   }
   MoveDragImage(point, true);
@@ -507,8 +529,11 @@ void TPaBoard::BeginDrag(TSquare origin, QPoint point) {
   grabMouse();
   m_draggedPiece = LiftPiece(origin, false);
   m_showDestinations = !m_setupMode && BoardMarks().legalMoves;
-  if (m_showDestinations) DrawBoardPicture();
-  StartDragImage(point, m_showDestinations ? rect() : SquareRect(origin));
+  // The tint and the lifted piece reach the screen in one copy.
+  const bool tinted = TakeSquareValues(m_draggedPiece);
+  const bool whole = m_showDestinations || tinted;
+  if (whole) DrawBoardPicture();
+  StartDragImage(point, whole ? rect() : SquareRect(origin));
 }
 
 TPiece TPaBoard::EndDrag(TSquare square) {
@@ -528,6 +553,55 @@ TPiece TPaBoard::EndDrag(TSquare square) {
   if (destinationsShown) DrawBoardPicture();
   CopyToScreen(destinationsShown ? rect() : shown.united(SquareRect(square)));
   return covered;
+}
+
+void TPaBoard::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  if (m_draggedPiece.piece == 0) ShowSquareValuesOf({});
+}
+
+// Square values
+
+void TPaBoard::SetShowSquareValues(bool on) {
+  m_showValues = on;
+  ShowSquareValuesOf(on ? m_draggedPiece : TPiece{});
+}
+
+bool TPaBoard::TakeSquareValues(TPiece piece) {
+  if (!m_showValues || m_setupMode) piece = {};
+  m_valuesPiece = piece;
+  std::optional<reasons::SquareTable> next;
+  if (piece.piece != 0 && m_valuesSource)
+    if (const reasons::SquareTable *table = m_valuesSource(piece.colour, piece.piece)) next = *table;
+  if (next == m_shownValues) return false;
+  m_shownValues = next;
+  emit SquareValuesShown();
+  return true;
+}
+
+void TPaBoard::ShowSquareValuesOf(TPiece piece) {
+  if (!TakeSquareValues(piece)) return;
+  DrawBoardPicture();
+  CopyToScreen(rect());
+}
+
+QString TPaBoard::SquareValuesLegend() const {
+  if (!m_shownValues) return {};
+  static const char *const Names[] = {"", "king", "queen", "rook", "bishop", "knight", "pawn"};
+  const reasons::SquareTable &table = *m_shownValues;
+  return QStringLiteral("%1 %2  %3 \u2026 %4")
+      .arg(table.colour == QUILLON_WHITE ? QStringLiteral("White") : QStringLiteral("Black"),
+           QLatin1String(Names[table.piece <= QUILLON_PAWN ? table.piece : 0]), PawnsText(table.lowest),
+           PawnsText(table.highest));
+}
+
+QColor TPaBoard::SquareValueTint(int32_t value, int32_t lowest, int32_t highest) {
+  const double share = highest > lowest
+                           ? std::clamp(double(int64_t{value} - lowest) / double(int64_t{highest} - lowest), 0.0, 1.0)
+                           : 0.5;
+  // Blue (hue 240) for the lowest entry, through green and yellow, to red for the highest.
+  return QColor::fromHsvF(static_cast<float>((1.0 - share) * 240.0 / 360.0), 1.0f, 1.0f,
+                          static_cast<float>(SquareValueAlpha));
 }
 
 bool TPaBoard::CompleteMove() {

@@ -8,10 +8,14 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
+#include "Reasons.h"
 #include "quillon.h"
 
 class QPainter;
@@ -119,6 +123,21 @@ class TPaBoard : public QWidget {
   // what SetBoard answers. The squares stay as they are.
   uint8_t ApplySetupPosition(uint8_t side) const;
 
+  // Board → "Show square values": while a piece is in the hand, or else for
+  // the piece last under the mouse, every square is tinted by that piece's
+  // table, cold for its lowest entry, warm for its highest. `source` gives a
+  // table of the position shown, or null while the engine cannot be asked.
+  using SquareValuesSource = std::function<const reasons::SquareTable *(uint8_t colour, uint8_t piece)>;
+  void SetSquareValuesSource(SquareValuesSource source) { m_valuesSource = std::move(source); }
+  void SetShowSquareValues(bool on);
+  bool ShowSquareValues() const { return m_showValues; }
+  // The table the tint shows, or null when the board is not tinted.
+  const reasons::SquareTable *shownSquareValues() const { return m_shownValues ? &*m_shownValues : nullptr; }
+  // The piece and the range of its table in pawns ("White knight  −0.40 … +0.85"); empty without a tint.
+  QString SquareValuesLegend() const;
+  // The tint of an entry between the lowest and the highest of its table.
+  static QColor SquareValueTint(int32_t value, int32_t lowest, int32_t highest);
+
   bool SetupMode() const { return m_setupMode != 0; }
   void SetSetupMode(bool on) { m_setupMode = on ? 1 : 0; }
   int32_t SetupPiece() const { return m_setupPiece; }
@@ -133,6 +152,8 @@ class TPaBoard : public QWidget {
   // chosen move holds it. Fired with the button, the shift state and the
   // point of the release that dropped it.
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point);
+  // Another table tints the board, or none does.
+  void SquareValuesShown();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -140,6 +161,7 @@ class TPaBoard : public QWidget {
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
 
   // The extras of the chosen move once its piece stands on the destination:
   // the pawn taken en passant, the castling rook, the promotion piece from the
@@ -183,6 +205,12 @@ class TPaBoard : public QWidget {
   // the squares whose marks changed are redrawn and shown.
   void UpdateMarks(const MoveRecord &move, bool toScreen = true);
 
+  // Takes the table of `piece` (none: no tint) for the position shown; true
+  // when the tint changed and the board is to be drawn anew.
+  bool TakeSquareValues(TPiece piece);
+  // The same, and the whole board drawn and shown when the tint changed.
+  void ShowSquareValuesOf(TPiece piece);
+
   // Fills the board picture with all 64 squares, the dragged piece on top.
   void DrawBoardPicture();
   void PaintSquare(QPainter &painter, TSquare square);
@@ -220,4 +248,8 @@ class TPaBoard : public QWidget {
   // The marks' squares: the last move's origin and destination, the checked king.
   TSquare m_lastFrom, m_lastTo, m_checked;
   bool m_showDestinations = false;  // the user has lifted a piece in play
+  bool m_showValues = false;
+  SquareValuesSource m_valuesSource;
+  TPiece m_valuesPiece;  // whose table the tint is to show
+  std::optional<reasons::SquareTable> m_shownValues;
 };

@@ -47,6 +47,7 @@ void LoadOptions() {
   Current.showGameEnd = Flag(settings, "Game/ShowEndDialog", true);
   Current.turnForBlack = Flag(settings, "Board/TurnForBlack", false);
   Current.standardNotation = Flag(settings, "Board/StandardNotation", false);
+  Current.showSquareValues = Flag(settings, "Board/ShowSquareValues", false);
   Current.analysisPanel = Flag(settings, "Analysis/PanelOpen", false);
   Current.panelSideToMove = Flag(settings, "Analysis/SideToMove", false);
   const int lines = settings.value(QStringLiteral("Analysis/Lines")).toString().trimmed().toInt(&number);
@@ -63,6 +64,7 @@ bool SaveOptions(QString &error) {
   text.section(QStringLiteral("Board"));
   text.value(QStringLiteral("TurnForBlack"), Current.turnForBlack);
   text.value(QStringLiteral("StandardNotation"), Current.standardNotation);
+  text.value(QStringLiteral("ShowSquareValues"), Current.showSquareValues);
   text.section(QStringLiteral("Analysis"));
   text.value(QStringLiteral("PanelOpen"), Current.analysisPanel);
   text.value(QStringLiteral("SideToMove"), Current.panelSideToMove);

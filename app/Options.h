@@ -18,6 +18,9 @@ struct TOptions {
   bool turnForBlack = false;
   // Board → "Standard notation": the move list in SAN, as the saved PGN has it.
   bool standardNotation = false;
+  // Board → "Show square values": the squares tinted by what the built-in
+  // engine's tables say the piece in the hand (or under the mouse) is worth there.
+  bool showSquareValues = false;
   // Board → "Analysis panel": open outside Analysis mode too; its values for
   // the side to move instead of White's; the lines of an engine offering
   // MultiPV (1 to 3).
