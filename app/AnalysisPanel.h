@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "Review.h"
+
 class GameControl;
 class QCheckBox;
 class QLabel;
@@ -30,6 +32,8 @@ int MateMoves(int32_t value);
 // White's share of `whiteValue` (White's side) for the bar: 0.5 level, 1 and
 // 0 at five pawns or a mate either way.
 double WhiteShare(int32_t whiteValue);
+// A reviewed value (White's side) in the panel's units, for PanelValueText.
+int32_t PanelUnits(const review::Value &value);
 
 // The bar beside the board: White's share in white, the rest dark, White's
 // part at White's end of the board.
@@ -66,6 +70,9 @@ class AnalysisPanel : public QDockWidget {
   void update(const GameControl &control);
   // Nothing shown: another position, no search yet.
   void clear();
+  // The reviewed move that led to the position shown: the values before and
+  // after it, from White's side, and the engine's better line; hidden without one.
+  void showReview(const GameControl &control);
 
  signals:
   void sideToMoveToggled(bool on);
@@ -85,4 +92,5 @@ class AnalysisPanel : public QDockWidget {
   QCheckBox *m_sideToMove = nullptr;
   QSpinBox *m_lines = nullptr;
   ValueBar *m_bar = nullptr;
+  QLabel *m_review = nullptr;
 };
