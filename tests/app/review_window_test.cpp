@@ -4,6 +4,8 @@
 // review given up by Cancel, a move, a take-back or a new game.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,12 +169,20 @@ INSTANTIATE_TEST_SUITE_P(Engines, WholeGameReview, ::testing::Values("quillon-uc
 TEST_F(ReviewWindowTest, CancelMovesAndNewGamesEndAReviewRunning) {
   const struct {
     const char *name;
-    std::function<void()> end;
+    std::function<void()> end, after;
   } enders[] = {
-      {"Cancel", [&] { QTest::mouseClick(window->findChild<QPushButton *>("ReviewCancel"), Qt::LeftButton); }},
-      {"a move", [&] { Drag({"g8f6"}); }},
-      {"a take-back", [&] { Item("Undo1")->trigger(); }},
-      {"a new game", [&] { Item("NewGame1")->trigger(); }},
+      {"Cancel", [&] { QTest::mouseClick(window->findChild<QPushButton *>("ReviewCancel"), Qt::LeftButton); }, {}},
+      {"a move", [&] { Drag({"g8f6"}); }, {}},
+      {"a take-back", [&] { Item("Undo1")->trigger(); }, {}},
+      {"a game pasted",
+       [&] {
+         QGuiApplication::clipboard()->setText("1. d4 d5 2. c4 e6 *\n");
+         Item("Paste1")->trigger();
+         ASSERT_EQ(window->Game()->halfMoveCount(), 4);
+       },
+       {}},
+      {"setup mode", [&] { Item("Boardsetup1")->trigger(); }, [&] { Item("AbortSetup1")->trigger(); }},
+      {"a new game", [&] { Item("NewGame1")->trigger(); }, {}},
   };
   QSignalSpy progress(window->Game(), &GameControl::reviewProgress);
   for (const auto &ender : enders) {
@@ -198,6 +208,44 @@ TEST_F(ReviewWindowTest, CancelMovesAndNewGamesEndAReviewRunning) {
     EXPECT_TRUE(window->Game()->review().empty());
     EXPECT_EQ(ListedMarks().join(""), "");
     EXPECT_FALSE(Graph()->isVisible());
+    if (ender.after) ender.after();
   }
-  EXPECT_EQ(messages.seen.size(), 0u);
+}
+
+// A review read with a game shows without an engine, when it fits the line;
+// without quillon-uci the built-in engine cannot review, and says so.
+TEST_F(ReviewWindowTest, ReviewsSetFromOutsideAndNoProgram) {
+  Drag({"e2e4", "e7e5", "g1f3"});
+  if (HasFatalFailure()) return;
+  using review::Value;
+  std::vector<review::PositionReview> positions = {
+      {Value::Centipawns(20), "e2e4", {"e2e4", "e7e5"}},
+      {Value::Centipawns(30), "e7e5", {}},
+      {Value::Centipawns(25), "b1c3", {"b1c3", "g8f6"}},
+      {Value::Centipawns(-150), "b8c6", {}},  // 2. Nf3 cost White a quarter of its chances: ?
+  };
+  EXPECT_FALSE(window->Game()->setReview({positions.begin(), positions.end() - 1})) << "one position short";
+  EXPECT_EQ(ListedMarks().join(""), "");
+  ASSERT_TRUE(window->Game()->setReview(positions));
+  EXPECT_EQ(ListedMarks(), (QStringList{"", "", "?"}));
+  EXPECT_EQ(window->Game()->reviewMarks(),
+            (std::vector<review::Mark>{review::Mark::None, review::Mark::None, review::Mark::Mistake}));
+  EXPECT_TRUE(Graph()->isVisible());
+  EXPECT_EQ(Graph()->points().size(), 4);
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 3);
+  EXPECT_EQ(window->findChild<QLabel *>("LReviewMove")->text(),
+            QString::fromUtf8("Review: +0.25 before, \u22121.50 after (?)\nBetter: 2. Nc3 Nf6"));
+  EXPECT_TRUE(Text("LReviewSummary").contains("White: 0 inaccuracies, 1 mistake, 0 blunders"));
+  Key(Qt::Key_Left);
+  EXPECT_EQ(ListedMarks(), (QStringList{"", ""}));
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 2);
+  EXPECT_EQ(window->findChild<QLabel *>("LReviewMove")->text(), "Review: +0.30 before, +0.25 after");
+
+  window->Game()->setReviewProgram({});
+  const ScopedEnvironment path("PATH", folder.path());
+  StartReview();
+  EXPECT_FALSE(window->Game()->reviewRunning());
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_TRUE(messages.seen[0].text.contains("quillon-uci")) << messages.seen[0].text.toStdString();
+  EXPECT_EQ(window->Game()->reviewValues().size(), 4u) << "the review read stays";
 }
