@@ -1154,10 +1154,8 @@ void TKavrin::ReviewGame1Click() {
 
 void TKavrin::ShowReview() {
   const bool running = m_game->reviewRunning();
-  if (running) {
-    m_reviewProgress->setMaximum(std::max(m_game->halfMoveCount(), 1));
-    m_reviewProgress->setValue(0);
-  }
+  // Busy until the first position is done; then the positions done of all.
+  if (running && m_game->reviewer().results().empty()) m_reviewProgress->setRange(0, 0);
   m_reviewRunning->setVisible(running);
   const bool done = !m_game->review().empty();
   if (done) m_evalGraph->setValues(m_game->reviewValues());
