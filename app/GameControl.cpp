@@ -636,7 +636,7 @@ void GameControl::setStandardNotation(bool on) {
 QString GameControl::listText(size_t index) const {
   const ListedMove &listed = m_listed[index];
   QString text = Options().standardNotation ? listed.san : listed.described;
-  if (!m_review.empty() && index + 1 < m_review.size()) text += review::Glyph(reviewMarks()[index]);
+  if (index + 1 < m_review.size()) text += review::Glyph(markOf(index));
   return text;
 }
 
@@ -1076,11 +1076,13 @@ std::vector<review::Value> GameControl::reviewValues() const {
 
 std::vector<review::Mark> GameControl::reviewMarks() const {
   std::vector<review::Mark> marks;
-  for (size_t i = 0; i + 1 < m_review.size(); ++i) {
-    const bool whiteMoved = (m_reviewStart.side == QUILLON_WHITE) == (i % 2 == 0);
-    marks.push_back(review::Classify(m_review[i].value, m_review[i + 1].value, whiteMoved));
-  }
+  for (size_t i = 0; i + 1 < m_review.size(); ++i) marks.push_back(markOf(i));
   return marks;
+}
+
+review::Mark GameControl::markOf(size_t move) const {
+  const bool whiteMoved = (m_reviewStart.side == QUILLON_WHITE) == (move % 2 == 0);
+  return review::Classify(m_review[move].value, m_review[move + 1].value, whiteMoved);
 }
 
 std::optional<GameControl::ReviewedMove> GameControl::reviewedMove() const {
@@ -1089,7 +1091,7 @@ std::optional<GameControl::ReviewedMove> GameControl::reviewedMove() const {
   ReviewedMove reviewed;
   reviewed.before = m_review[shown - 1].value;
   reviewed.after = m_review[shown].value;
-  reviewed.mark = reviewMarks()[shown - 1];
+  reviewed.mark = markOf(shown - 1);
   const review::PositionReview &before = m_review[shown - 1];
   if (!before.bestMove.isEmpty() && before.bestMove != engines::uci::Coordinates(m_moves[shown - 1].move)) {
     pgn::Position position = m_start;

@@ -323,6 +323,8 @@ class GameControl : public QObject {
   void lineChanged();
   void dropReview();
   void reviewFinished();
+  // The mark of the line's move `move`, by the values before and after it.
+  review::Mark markOf(size_t move) const;
 
   uint8_t m_mode = ModeTwoPlayers;
   uint8_t m_turnSide = 0;
