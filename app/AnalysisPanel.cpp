@@ -163,6 +163,14 @@ AnalysisPanel::AnalysisPanel(QWidget *parent) : QDockWidget("Analysis", parent) 
   whyGrid->addWidget(new QLabel("Total", m_why), 5, 0);
   m_whyTotal = whyLabel("WhyTotal", 5, 2);
   layout->addWidget(m_why);
+  // The reviewed move that led to the position shown.
+  m_review = new QLabel(body);
+  m_review->setObjectName("LReviewMove");
+  m_review->setWordWrap(true);
+  m_review->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_review->setMinimumWidth(160);
+  m_review->hide();
+  layout->addWidget(m_review);
   layout->addStretch();
 
   m_sideToMove = new QCheckBox("Values for the side to move", body);
@@ -273,4 +281,28 @@ void AnalysisPanel::showWhy(const GameControl &control) {
 void AnalysisPanel::closeEvent(QCloseEvent *event) {
   QDockWidget::closeEvent(event);
   emit closedByPerson();
+}
+
+int32_t PanelUnits(const review::Value &value) {
+  // A mate in n moves is the mating side's at ply 2n - 1, the mated side's at ply 2n.
+  if (value.mate > 0) return MateValue - 256 * value.mate;
+  if (value.mate < 0) return -(MateValue - 128 * (1 - 2 * value.mate));
+  return static_cast<int32_t>(std::lround(value.centipawns * 2.4));
+}
+
+void AnalysisPanel::showReview(const GameControl &control) {
+  const std::optional<GameControl::ReviewedMove> move = control.reviewedMove();
+  if (!move) {
+    m_review->clear();
+    m_review->hide();
+    return;
+  }
+  QString text = QStringLiteral("Review: %1 before, %2 after")
+                     .arg(move->before.known ? PanelValueText(PanelUnits(move->before)) : QStringLiteral("?"),
+                          move->after.known ? PanelValueText(PanelUnits(move->after)) : QStringLiteral("?"));
+  const QString glyph = review::Glyph(move->mark);
+  if (!glyph.isEmpty()) text += QStringLiteral(" (%1)").arg(glyph);
+  if (!move->betterLine.isEmpty()) text += QStringLiteral("\nBetter: %1").arg(move->betterLine);
+  m_review->setText(text);
+  m_review->show();
 }

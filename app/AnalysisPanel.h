@@ -16,6 +16,8 @@
 
 #include "quillon_ext.h"
 
+#include "Review.h"
+
 class GameControl;
 class QGroupBox;
 class QCheckBox;
@@ -34,6 +36,8 @@ int MateMoves(int32_t value);
 // White's share of `whiteValue` (White's side) for the bar: 0.5 level, 1 and
 // 0 at five pawns or a mate either way.
 double WhiteShare(int32_t whiteValue);
+// A reviewed value (White's side) in the panel's units, for PanelValueText.
+int32_t PanelUnits(const review::Value &value);
 
 // The bar beside the board: White's share in white, the rest dark, White's
 // part at White's end of the board.
@@ -77,6 +81,9 @@ class AnalysisPanel : public QDockWidget {
   void showWhy(const GameControl &control);
   // The terms "Why" shows, or nothing.
   const std::optional<QuillonEvalTerms> &whyTerms() const { return m_whyTerms; }
+  // The reviewed move that led to the position shown: the values before and
+  // after it, from White's side, and the engine's better line; hidden without one.
+  void showReview(const GameControl &control);
 
  signals:
   void sideToMoveToggled(bool on);
@@ -104,4 +111,5 @@ class AnalysisPanel : public QDockWidget {
   QLabel *m_whyStage = nullptr;
   QLabel *m_whyTotal = nullptr;
   std::optional<QuillonEvalTerms> m_whyTerms;
+  QLabel *m_review = nullptr;
 };

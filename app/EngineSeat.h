@@ -38,6 +38,8 @@ class TEngineSeat : public QObject {
   void SetChoice(const engines::EngineChoice &choice, const engines::EngineEntry &entry);
   // Finds the entry of a kept choice among the user's engines and the installed ones.
   static engines::EngineEntry EntryOf(const engines::EngineChoice &choice);
+  // The chosen program's entry; an empty name for the built-in engine.
+  const engines::EngineEntry &Entry() const { return m_entry; }
 
   // True while a UCI program thinks instead of the built-in engine.
   bool External() const { return m_uci != nullptr; }

@@ -8,9 +8,11 @@
 
 #include "Config.h"
 #include "EngineSeat.h"
+#include "Moves.h"
 #include "Options.h"
 #include "Pgn.h"
 #include "San.h"
+#include "engines/Uci.h"
 #include "platform/MessageBox.h"
 #include "platform/Signals.h"
 #include "platform/System.h"
@@ -44,6 +46,14 @@ GameControl::GameControl(QObject *parent) : QObject(parent) {
   m_seat = new TEngineSeat(this);
   connect(m_seat, &TEngineSeat::searchEnded, this, &GameControl::searchEnded);
   connect(m_seat, &TEngineSeat::failed, this, &GameControl::engineFailed);
+  m_reviewer = new review::GameReviewer(this);
+  connect(m_reviewer, &review::GameReviewer::progress, this, &GameControl::reviewProgress);
+  connect(m_reviewer, &review::GameReviewer::finished, this, &GameControl::reviewFinished);
+  connect(m_reviewer, &review::GameReviewer::failed, this, [this](const QString &message) {
+    m_reviewer->cancel();
+    emit reviewChanged();
+    platform::ShowMessageBox(message, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  });
   const engines::EngineChoice engineChoice = engines::LoadEngineChoice();
   m_seat->SetChoice(engineChoice, TEngineSeat::EntryOf(engineChoice));
   m_deadlineTimer = new QTimer(this);
@@ -82,6 +92,7 @@ bool GameControl::canRedo() const { return !m_redo.empty() && m_mode != ModeDemo
 void GameControl::setSetupMode(bool on) {
   m_setupMode = on;
   if (on) {
+    cancelReview();
     StopThinking();
     m_clocks[m_turnSide].Stop();
   }
@@ -326,6 +337,7 @@ void GameControl::ComputerMoved() {
   m_redo.clear();
   m_looking = false;
   addMoveToList(move, true);
+  lineChanged();
   if ((m_mode == ModeKavrinBlack || m_mode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
   emit engineMoved(move);
   emit readoutsDue();
@@ -359,6 +371,7 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   m_redo.clear();
   m_looking = false;
   addMoveToList(move, true);
+  lineChanged();
   // The board placed the piece itself; the marks follow the engine's record of the move.
   emit positionChanged();
   ShowGameStatus(true);
@@ -619,7 +632,7 @@ void GameControl::addMoveToList(const MoveRecord &move, bool scroll) {
   m_moves.push_back({move, static_cast<uint8_t>(GetPlayer() ^ 1)});
   m_listed.push_back(listed);
   noteLegalMoves();
-  emit moveAdded(Options().standardNotation ? listed.san : listed.described, scroll);
+  emit moveAdded(listText(m_listed.size() - 1), scroll);
   emit undoRedoChanged();
 }
 
@@ -631,8 +644,19 @@ void GameControl::noteLegalMoves() {
 
 void GameControl::setStandardNotation(bool on) {
   Options().standardNotation = on;
+  rewriteList();
+}
+
+QString GameControl::listText(size_t index) const {
+  const ListedMove &listed = m_listed[index];
+  QString text = Options().standardNotation ? listed.san : listed.described;
+  if (index + 1 < m_review.size()) text += review::Glyph(markOf(index));
+  return text;
+}
+
+void GameControl::rewriteList() {
   QStringList texts;
-  for (const ListedMove &listed : m_listed) texts << (on ? listed.san : listed.described);
+  for (size_t i = 0; i < m_listed.size(); ++i) texts << listText(i);
   emit listRewritten(texts);
 }
 
@@ -651,6 +675,8 @@ void GameControl::clearMoveList() {
   m_listed.clear();
   noteLegalMoves();
   m_redo.clear();
+  cancelReview();
+  dropReview();
   m_looking = false;
   m_openedKeptLine.clear();  // a kept game opened now is told so after this
   emit listCleared();
@@ -673,6 +699,8 @@ size_t GameControl::undoLength() const {
 void GameControl::undo() {
   const size_t length = undoLength();
   if (length == 0) return;
+  // A take-back ends a review running; one finished stays with the line.
+  cancelReview();
   StopThinking();
   m_haveFoundMove = false;
   // Undo and Redo play on from where they land, the clocks with them.
@@ -1036,4 +1064,156 @@ bool GameControl::keepGameText(const QByteArray &text, bool mayStay, QString *ke
 bool GameControl::keepGame(bool mayStay) {
   StopThinking();
   return keepGameText(keptGameText(), mayStay);
+}
+
+// Reviewing the game
+
+std::vector<MoveRecord> GameControl::wholeLine() const {
+  std::vector<MoveRecord> line;
+  for (const PlayedMove &played : m_moves) line.push_back(played.move);
+  for (auto group = m_redo.rbegin(); group != m_redo.rend(); ++group)
+    for (const PlayedMove &played : *group) line.push_back(played.move);
+  return line;
+}
+
+namespace {
+
+bool SameLine(const std::vector<MoveRecord> &a, const std::vector<MoveRecord> &b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const MoveRecord &x, const MoveRecord &y) { return std::memcmp(&x, &y, sizeof x) == 0; });
+}
+
+}  // namespace
+
+bool GameControl::startReview(int msPerPosition, QString &why) {
+  const std::vector<MoveRecord> line = wholeLine();
+  if (line.empty()) {
+    why = "The game has no moves to review.";
+    return false;
+  }
+  engines::EngineEntry engine;
+  engines::EngineSettings settings;
+  if (m_seat->External() && !m_seat->Entry().commandLine.isEmpty()) {
+    engine = m_seat->Entry();
+    settings = m_seat->Choice().settings;
+  } else {
+    const QString program = m_reviewProgram.isEmpty() ? review::QuillonUciProgram() : m_reviewProgram;
+    if (program.isEmpty()) {
+      why = "The game cannot be reviewed: quillon-uci, the built-in engine as a program of its own, was not found.";
+      return false;
+    }
+    engine = {QStringLiteral("Quillon"), engines::JoinCommand({program}), {}, false};
+  }
+  // A book move comes without a value, and every position needs one.
+  settings.noBook = true;
+  QStringList moves;
+  for (const MoveRecord &move : line) moves << engines::uci::Coordinates(move);
+  dropReview();
+  m_reviewStart = m_start;
+  m_reviewLine = line;
+  const QString fen = m_start == pgn::initialPosition() ? QString() : QString::fromStdString(pgn::writeFen(m_start));
+  m_reviewer->start(engine, settings, fen, moves, msPerPosition);
+  emit reviewChanged();
+  return true;
+}
+
+void GameControl::cancelReview() {
+  if (!m_reviewer->running()) return;
+  m_reviewer->cancel();
+  emit reviewChanged();
+}
+
+bool GameControl::reviewRunning() const { return m_reviewer->running(); }
+
+void GameControl::reviewFinished() {
+  const std::vector<review::PositionReview> &results = m_reviewer->results();
+  // The line is the same as the review began: whatever changes it ends the review.
+  if (results.size() == m_reviewLine.size() + 1 && m_start == m_reviewStart && SameLine(wholeLine(), m_reviewLine)) {
+    m_review = results;
+    rewriteList();
+  }
+  emit reviewChanged();
+}
+
+void GameControl::lineChanged() {
+  cancelReview();
+  if (!m_review.empty() && (m_start != m_reviewStart || !SameLine(wholeLine(), m_reviewLine))) dropReview();
+}
+
+void GameControl::dropReview() {
+  if (m_review.empty()) return;
+  m_review.clear();
+  m_reviewLine.clear();
+  rewriteList();
+  emit reviewChanged();
+}
+
+bool GameControl::setReview(std::vector<review::PositionReview> positions) {
+  const std::vector<MoveRecord> line = wholeLine();
+  if (line.empty() || positions.size() != line.size() + 1) return false;
+  cancelReview();
+  m_reviewStart = m_start;
+  m_reviewLine = line;
+  m_review = std::move(positions);
+  rewriteList();
+  emit reviewChanged();
+  return true;
+}
+
+std::vector<review::Value> GameControl::reviewValues() const {
+  std::vector<review::Value> values;
+  for (const review::PositionReview &position : m_review) values.push_back(position.value);
+  return values;
+}
+
+std::vector<review::Mark> GameControl::reviewMarks() const {
+  std::vector<review::Mark> marks;
+  for (size_t i = 0; i + 1 < m_review.size(); ++i) marks.push_back(markOf(i));
+  return marks;
+}
+
+review::Mark GameControl::markOf(size_t move) const {
+  const bool whiteMoved = (m_reviewStart.side == QUILLON_WHITE) == (move % 2 == 0);
+  return review::Classify(m_review[move].value, m_review[move + 1].value, whiteMoved);
+}
+
+std::optional<GameControl::ReviewedMove> GameControl::reviewedMove() const {
+  const size_t shown = m_moves.size();
+  if (m_review.empty() || shown == 0 || shown >= m_review.size()) return std::nullopt;
+  ReviewedMove reviewed;
+  reviewed.before = m_review[shown - 1].value;
+  reviewed.after = m_review[shown].value;
+  reviewed.mark = markOf(shown - 1);
+  const review::PositionReview &before = m_review[shown - 1];
+  if (!before.bestMove.isEmpty() && before.bestMove != engines::uci::Coordinates(m_moves[shown - 1].move)) {
+    pgn::Position position = m_start;
+    for (size_t i = 0; i + 1 < shown; ++i) position = pgn::positionAfter(position, m_moves[i].move);
+    std::vector<std::string> line;
+    if (before.line.isEmpty() || before.line.front() != before.bestMove) line.push_back(before.bestMove.toStdString());
+    for (const QString &move : before.line) line.push_back(move.toStdString());
+    reviewed.betterLine = QString::fromStdString(pgn::sanLine(position, line, 8));
+  }
+  return reviewed;
+}
+
+namespace {
+
+QString Counted(int count, const char *one, const char *many) {
+  return QString::number(count) + ' ' + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+QString GameControl::reviewSummary() const {
+  if (m_review.empty()) return {};
+  const std::vector<review::Value> values = reviewValues();
+  QStringList lines;
+  for (const bool white : {true, false}) {
+    const review::SideSummary side = review::Summarize(values, m_reviewStart.side == QUILLON_WHITE, white);
+    lines << QStringLiteral("%1: %2, %3, %4; %5 lost a move")
+                 .arg(white ? "White" : "Black", Counted(side.inaccuracies, "inaccuracy", "inaccuracies"),
+                      Counted(side.mistakes, "mistake", "mistakes"), Counted(side.blunders, "blunder", "blunders"),
+                      QString::number(side.averageLoss / 100.0, 'f', 2));
+  }
+  return lines.join('\n');
 }

@@ -19,6 +19,7 @@
 #include "Fen.h"
 #include "GameRecords.h"
 #include "Reasons.h"
+#include "Review.h"
 #include "engines/EngineList.h"
 #include "quillon.h"
 
@@ -178,6 +179,39 @@ class GameControl : public QObject {
   // The lines the analysis panel asks for (1 to 3; more than one from a
   // program that offers MultiPV). An analysis running starts again with them.
   void setAnalysisLines(int lines);
+
+  // Game → Review game: every position of the whole line (the moves played
+  // and those waiting for Redo) analysed by the chosen engine, or by
+  // quillon-uci for the built-in one, `msPerPosition` each. False, with the
+  // reason in `why`, when no engine can review.
+  bool startReview(int msPerPosition, QString &why);
+  // The review running is given up; its engine process goes.
+  void cancelReview();
+  bool reviewRunning() const;
+  const review::GameReviewer &reviewer() const { return *m_reviewer; }
+  // The program the built-in engine reviews as; empty: review::QuillonUciProgram().
+  void setReviewProgram(const QString &program) { m_reviewProgram = program; }
+  // The finished review of the game's line, one entry a position (the
+  // line's moves and the start); empty when the game has none. It stays
+  // until the line changes.
+  const std::vector<review::PositionReview> &review() const { return m_review; }
+  std::vector<review::Value> reviewValues() const;
+  // One mark a move of the line.
+  std::vector<review::Mark> reviewMarks() const;
+  // A review read with the game (one entry a position of its whole line):
+  // shown without analysing again. False, and nothing set, when it does not fit the line.
+  bool setReview(std::vector<review::PositionReview> positions);
+  // The reviewed move that led to the position shown: the values before and
+  // after it, its mark, and the engine's better line in SAN (empty when it
+  // played the move itself).
+  struct ReviewedMove {
+    review::Value before, after;
+    review::Mark mark = review::Mark::None;
+    QString betterLine;
+  };
+  std::optional<ReviewedMove> reviewedMove() const;
+  // Each side's marks and average loss, one line a side.
+  QString reviewSummary() const;
   // The engine choice of Players → Engine.
   void chooseEngine(const engines::EngineChoice &choice, const engines::EngineEntry &entry);
   // The time controls dialog: the deadline it sees and adjusts (0 without a
@@ -263,6 +297,11 @@ class GameControl : public QObject {
   // A game ended by a move or a decision while it was played (not a position
   // loaded already finished): `why` says the result and how.
   void gameEnded(const QString &why);
+  // A review's progress: positions analysed of all.
+  void reviewProgress(int done, int total);
+  // A review started, ended, was given up, or its results came or went.
+  void reviewChanged();
+  void reviewFailed(const QString &message);
 
  private:
   bool engineMayMove() const;
@@ -315,6 +354,17 @@ class GameControl : public QObject {
   // `mayStay`, wants it to stay on the board. `keptPath` gets the kept file.
   bool keepGameText(const QByteArray &text, bool mayStay = false, QString *keptPath = nullptr);
   void restoreMaxDepth() const;
+  // The whole line: the moves played, then those waiting for Redo.
+  std::vector<MoveRecord> wholeLine() const;
+  // The move list's text of m_listed[index], with its review mark.
+  QString listText(size_t index) const;
+  void rewriteList();
+  // A move or another game: a running review ends, and results of another line go.
+  void lineChanged();
+  void dropReview();
+  void reviewFinished();
+  // The mark of the line's move `move`, by the values before and after it.
+  review::Mark markOf(size_t move) const;
 
   uint8_t m_mode = ModeTwoPlayers;
   uint8_t m_turnSide = 0;
@@ -371,4 +421,11 @@ class GameControl : public QObject {
   mutable reasons::TReasons m_reasons;
   bool m_keepTerms = false;
   QTimer *m_deadlineTimer = nullptr;
+
+  // The review: the line it is of, and its results once finished.
+  review::GameReviewer *m_reviewer = nullptr;
+  QString m_reviewProgram;
+  pgn::Position m_reviewStart;
+  std::vector<MoveRecord> m_reviewLine;
+  std::vector<review::PositionReview> m_review;
 };

@@ -13,10 +13,13 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -30,6 +33,7 @@
 #include "Color.h"
 #include "Config.h"
 #include "EngineSeat.h"
+#include "EvalGraph.h"
 #include "GameChooser.h"
 #include "GameEndDlg.h"
 #include "GameFile.h"
@@ -167,6 +171,7 @@ void TKavrin::FormCreate() {
   if (auto *infoLayout = qobject_cast<QBoxLayout *>(InfoPanel->layout())) infoLayout->setStretchFactor(m_moveList, 1);
   m_moveList->setMaximumHeight(m_moveList->minimumHeight());
   panel1Layout->addWidget(InfoPanel);
+  BuildReviewBox(panel1, panel1Layout);
   m_setupPanel = new SetupPanel(panel1);
   m_setupPanel->showSelection(Board->SetupPiece(), Board->SetupColour());
   m_setupPanel->hide();
@@ -240,6 +245,17 @@ void TKavrin::ConnectGame() {
   connect(game, &GameControl::listCleared, m_moveList, &MoveList::clearMoves);
   connect(game, &GameControl::listRewritten, m_moveList, &MoveList::setMoves);
   connect(m_moveList, &MoveList::moveClicked, game, &GameControl::walkTo);
+  // The review: its progress, its graph and summary, and the position shown on the graph.
+  connect(game, &GameControl::reviewProgress, this, [this](int done, int total) {
+    m_reviewProgress->setMaximum(total);
+    m_reviewProgress->setValue(done);
+  });
+  connect(game, &GameControl::reviewChanged, this, &TKavrin::ShowReview);
+  for (auto signal : {&GameControl::positionChanged, &GameControl::lastMoveRemoved, &GameControl::listCleared})
+    connect(game, signal, this, &TKavrin::ShowReviewedPosition);
+  connect(game, &GameControl::moveAdded, this, &TKavrin::ShowReviewedPosition);
+  connect(m_evalGraph, &EvalGraph::positionClicked, game, &GameControl::walkTo);
+  connect(m_reviewCancel, &QPushButton::clicked, game, &GameControl::cancelReview);
   // The read-outs.
   connect(game, &GameControl::statusShown, m_readouts, &Readouts::showStatus);
   connect(game, &GameControl::sideToMoveChanged, m_readouts, &Readouts::showSideToMove);
@@ -375,6 +391,7 @@ void TKavrin::BuildMenus() {
   connect(item(game, "Paste1", "&Paste", QKeySequence("Ctrl+V")), &QAction::triggered, this, &TKavrin::Paste1Click);
   connect(item(game, "GameInformation1", "Game &information..."), &QAction::triggered, this,
           &TKavrin::GameInformation1Click);
+  connect(item(game, "ReviewGame1", "Re&view game"), &QAction::triggered, this, &TKavrin::ReviewGame1Click);
   game->addSeparator();
   Resign1 = item(game, "Resign1", "&Resign");
   connect(Resign1, &QAction::triggered, this, &TKavrin::Resign1Click);
@@ -1139,4 +1156,73 @@ void TKavrin::ShowParsedPosition(bool clearClock) {
       },
       clearClock);
   if (shown) LLimit->setText(QString::fromStdString(TestSuite.TestId));
+}
+
+// Game → Review game
+
+void TKavrin::BuildReviewBox(QWidget *parent, QBoxLayout *layout) {
+  // Under the move list: the progress of a review running, then the graph
+  // and summary of a finished one; nothing of it without a review.
+  m_reviewRunning = new QWidget(parent);
+  m_reviewRunning->setObjectName("ReviewRunning");
+  auto *row = new QHBoxLayout(m_reviewRunning);
+  row->setContentsMargins(2, 2, 2, 2);
+  m_reviewProgress = new QProgressBar(m_reviewRunning);
+  m_reviewProgress->setObjectName("ReviewProgress");
+  m_reviewProgress->setTextVisible(true);
+  m_reviewCancel = new QPushButton("Cancel", m_reviewRunning);
+  m_reviewCancel->setObjectName("ReviewCancel");
+  row->addWidget(m_reviewProgress, 1);
+  row->addWidget(m_reviewCancel);
+  m_reviewRunning->hide();
+  layout->addWidget(m_reviewRunning);
+  m_evalGraph = new EvalGraph(parent);
+  m_evalGraph->setObjectName("EvalGraph1");
+  m_evalGraph->setFixedHeight(110);
+  // A click walks the game; the keys stay the window's (Home, End, the arrows).
+  m_evalGraph->setFocusPolicy(Qt::NoFocus);
+  m_evalGraph->hide();
+  layout->addWidget(m_evalGraph);
+  m_reviewSummary = new QLabel(parent);
+  m_reviewSummary->setObjectName("LReviewSummary");
+  m_reviewSummary->setWordWrap(true);
+  QFont small = m_reviewSummary->font();
+  small.setPixelSize(11);
+  m_reviewSummary->setFont(small);
+  m_reviewSummary->hide();
+  layout->addWidget(m_reviewSummary);
+}
+
+void TKavrin::ReviewGame1Click() {
+  QInputDialog dialog(this);
+  dialog.setObjectName("ReviewDlg");
+  dialog.setWindowTitle("Review game");
+  dialog.setInputMode(QInputDialog::DoubleInput);
+  dialog.setLabelText("Seconds per position:");
+  dialog.setDoubleDecimals(1);
+  dialog.setDoubleRange(0.1, 10);
+  dialog.setDoubleStep(0.1);
+  dialog.setDoubleValue(0.3);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QString why;
+  if (!m_game->startReview(static_cast<int>(std::lround(dialog.doubleValue() * 1000)), why))
+    platform::ShowMessageBox(why, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+}
+
+void TKavrin::ShowReview() {
+  const bool running = m_game->reviewRunning();
+  // Busy until the first position is done; then the positions done of all.
+  if (running && m_game->reviewer().results().empty()) m_reviewProgress->setRange(0, 0);
+  m_reviewRunning->setVisible(running);
+  const bool done = !m_game->review().empty();
+  if (done) m_evalGraph->setValues(m_game->reviewValues());
+  m_evalGraph->setVisible(done);
+  m_reviewSummary->setText(m_game->reviewSummary());
+  m_reviewSummary->setVisible(done);
+  ShowReviewedPosition();
+}
+
+void TKavrin::ShowReviewedPosition() {
+  if (!m_game->review().empty()) m_evalGraph->setSelected(static_cast<size_t>(m_game->halfMoveCount()));
+  m_analysis->showReview(*m_game);
 }

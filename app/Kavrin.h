@@ -16,6 +16,10 @@
 #include "quillon.h"
 
 class QAction;
+class QBoxLayout;
+class QProgressBar;
+class QPushButton;
+class EvalGraph;
 class QFileDialog;
 class QActionGroup;
 class QFrame;
@@ -72,6 +76,8 @@ class TKavrin : public QMainWindow {
   // Board → Analysis panel: opens or closes it; outside Analysis mode the
   // choice is kept.
   void AnalysisPanel1Click();
+  // Game → Review game: asks the time per position and starts the review.
+  void ReviewGame1Click();
 
   // Game → Save As: the game as PGN in a file the person names.
   void SaveAs1Click();
@@ -154,6 +160,16 @@ class TKavrin : public QMainWindow {
   Readouts *m_readouts = nullptr;
   SetupPanel *m_setupPanel = nullptr;
   AnalysisPanel *m_analysis = nullptr;
+  // The review under the move list: its progress while it runs, its graph
+  // and summary once done.
+  void BuildReviewBox(QWidget *parent, QBoxLayout *layout);
+  void ShowReview();
+  void ShowReviewedPosition();
+  QWidget *m_reviewRunning = nullptr;
+  QProgressBar *m_reviewProgress = nullptr;
+  QPushButton *m_reviewCancel = nullptr;
+  EvalGraph *m_evalGraph = nullptr;
+  QLabel *m_reviewSummary = nullptr;
   ValueBar *m_valueBar = nullptr;
 
   QLabel *LLimit = nullptr;

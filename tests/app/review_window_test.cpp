@@ -1,0 +1,251 @@
+// Game → Review game in the window: a short game with a hung queen reviewed
+// by quillon-uci and by Debian's Stockfish, its marks in the move list, the
+// graph walking through it and the panel telling the better move; and a
+// review given up by Cancel, a move, a take-back or a new game.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include "EngineSeat.h"
+#include "EvalGraph.h"
+#include "GameControl.h"
+#include "dialog_support.h"
+#include "engines/EngineList.h"
+#include "window_support.h"
+
+using namespace window;
+
+namespace {
+
+// 4... Qg5?? hangs the queen to 5. Nxg5.
+const std::initializer_list<const char *> HungQueen = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4",
+                                                       "f8c5", "c2c3", "d8g5", "f3g5"};
+
+QString Stockfish() {
+  return QStandardPaths::findExecutable(QStringLiteral("stockfish"), engines::EngineSearchFolders());
+}
+
+}  // namespace
+
+class ReviewWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetConfigPath(folder.filePath("kavrin.cfg"));
+    window->Game()->setReviewProgram(QStringLiteral(KAVRIN_QUILLON_UCI));
+  }
+  // Game → Review game, answered with `seconds` a position.
+  void StartReview(double seconds = 0.3) {
+    WhenShown<QInputDialog>([seconds](QInputDialog &dialog) {
+      EXPECT_EQ(dialog.doubleValue(), 0.3) << "the default";
+      dialog.setDoubleValue(seconds);
+      dialog.accept();
+    });
+    Item("ReviewGame1")->trigger();
+    // The off-screen platform gives the window no focus back after a dialog.
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  bool WaitForReview() {
+    return WaitFor([&] { return !window->Game()->reviewRunning() && !window->Game()->review().empty(); }, 40000);
+  }
+  EvalGraph *Graph() { return window->findChild<EvalGraph *>("EvalGraph1"); }
+  // The marks the list shows, one a listed half-move ("" for none).
+  QStringList ListedMarks() {
+    QStringList marks;
+    for (int i = 0; i < window->Game()->halfMoveCount(); ++i) {
+      const QString text = Cell(i / 2, 1 + i % 2);
+      const qsizetype end = text.size();
+      qsizetype start = end;
+      while (start > 0 && (text[start - 1] == '?' || text[start - 1] == '!')) --start;
+      marks << text.mid(start);
+    }
+    return marks;
+  }
+  void ClickGraphPoint(int index) {
+    const QList<QPointF> points = Graph()->points();
+    ASSERT_LT(index, points.size());
+    QTest::mouseClick(Graph()->viewport(), Qt::LeftButton, {}, Graph()->pixelOf(points[index]));
+  }
+
+  QTemporaryDir folder;
+};
+
+// The same review by either engine: Stockfish when it is the chosen engine.
+class WholeGameReview : public ReviewWindowTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(WholeGameReview, MarksTheBlunderAndWalksByTheGraph) {
+  if (QLatin1String(GetParam()) == QLatin1String("stockfish")) {
+    if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
+    const engines::EngineEntry entry{"stockfish", engines::JoinCommand({Stockfish()}), {}, false};
+    engines::EngineChoice choice;
+    choice.added << entry;
+    choice.chosen = entry.name;
+    choice.settings = engines::EngineSettings{false, 0, 1, 16};
+    window->Game()->seat()->SetChoice(choice, entry);
+    ASSERT_TRUE(window->Game()->seat()->External());
+  }
+  Drag(HungQueen);
+  if (HasFatalFailure()) return;
+  StartReview();
+  ASSERT_TRUE(window->Game()->reviewRunning());
+  EXPECT_TRUE(Shown("ReviewRunning")) << "the progress bar while it runs";
+  EXPECT_FALSE(Graph()->isVisible());
+  ASSERT_TRUE(WaitForReview());
+  EXPECT_EQ(messages.seen.size(), 0u);
+  EXPECT_FALSE(Shown("ReviewRunning"));
+
+  const QStringList none = {"", "", "", "", "", "", "", "", ""};
+  QStringList expected = none;
+  expected[7] = "??";
+  EXPECT_EQ(ListedMarks(), expected);
+  // Either notation carries the marks: after Black's 4th move.
+  const QString described = Cell(3, 2);
+  EXPECT_TRUE(described.endsWith("??")) << described.toStdString();
+  Item("StandardNotation1")->trigger();
+  EXPECT_EQ(Cell(3, 2), "Qg5??");
+  EXPECT_EQ(ListedMarks(), expected);
+  Item("StandardNotation1")->trigger();
+  EXPECT_EQ(Cell(3, 2), described);
+
+  ASSERT_TRUE(Graph()->isVisible());
+  ASSERT_EQ(Graph()->points().size(), 10);
+  ASSERT_TRUE(Graph()->selectedPoint().has_value());
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 9);
+  EXPECT_TRUE(Shown("LReviewSummary"));
+  EXPECT_TRUE(Text("LReviewSummary").contains("Black: 0 inaccuracies, 0 mistakes, 1 blunder"))
+      << Text("LReviewSummary").toStdString();
+  EXPECT_TRUE(Text("LReviewSummary").contains("White: 0 inaccuracies, 0 mistakes, 0 blunders"));
+
+  // Back to the position after 2... Nc6 by the graph: the board, the list and the mark follow.
+  ClickGraphPoint(4);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 4);
+  EXPECT_EQ(EngineFen(), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w");
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_EQ(Moves()->currentRow(), 1);
+  EXPECT_EQ(Moves()->currentColumn(), 2);
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 4);
+  EXPECT_TRUE(window->Game()->looking());
+
+  // Forward into the moves waiting for Redo, to the blunder: the panel tells it.
+  ClickGraphPoint(8);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 8);
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 8);
+  EXPECT_EQ(ListedMarks(), expected.mid(0, 8));
+  const QString panel = window->findChild<QLabel *>("LReviewMove")->text();
+  const QRegularExpression told(
+      QStringLiteral("^Review: (0\\.00|[+\\x{2212}]\\d+\\.\\d\\d) before, \\+\\d+\\.\\d\\d after "
+                     "\\(\\?\\?\\)\\nBetter: 4\\.\\.\\. \\S"));
+  EXPECT_TRUE(told.match(panel).hasMatch()) << panel.toStdString();
+  EXPECT_FALSE(panel.contains("Better: 4... Qg5")) << panel.toStdString();
+  if (QLatin1String(GetParam()) == QLatin1String("quillon-uci")) {
+    if (!Item("AnalysisPanel1")->isChecked()) Item("AnalysisPanel1")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->findChild<QLabel *>("LReviewMove")->isVisible(); }));
+    EXPECT_TRUE(SaveScreenshot(*window, "review"));
+  }
+  // Walking keeps the review; a move after the line's end drops it.
+  Key(Qt::Key_End);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 9);
+  EXPECT_EQ(ListedMarks(), expected);
+  Drag({"g8f6"});
+  EXPECT_TRUE(window->Game()->review().empty());
+  EXPECT_EQ(ListedMarks(), none + QStringList{""});
+  EXPECT_FALSE(Graph()->isVisible());
+  EXPECT_FALSE(Shown("LReviewSummary"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WholeGameReview, ::testing::Values("quillon-uci", "stockfish"), [](const auto &row) {
+  return std::string(row.param) == "stockfish" ? "Stockfish" : "Quillon";
+});
+
+// Whatever ends a review running leaves no engine at it, no progress after
+// it and no marks.
+TEST_F(ReviewWindowTest, CancelMovesAndNewGamesEndAReviewRunning) {
+  const struct {
+    const char *name;
+    std::function<void()> end, after;
+  } enders[] = {
+      {"Cancel", [&] { QTest::mouseClick(window->findChild<QPushButton *>("ReviewCancel"), Qt::LeftButton); }, {}},
+      {"a move", [&] { Drag({"g8f6"}); }, {}},
+      {"a take-back", [&] { Item("Undo1")->trigger(); }, {}},
+      {"a game pasted",
+       [&] {
+         QGuiApplication::clipboard()->setText("1. d4 d5 2. c4 e6 *\n");
+         Item("Paste1")->trigger();
+         ASSERT_EQ(window->Game()->halfMoveCount(), 4);
+       },
+       {}},
+      {"setup mode", [&] { Item("Boardsetup1")->trigger(); }, [&] { Item("AbortSetup1")->trigger(); }},
+      {"a new game", [&] { Item("NewGame1")->trigger(); }, {}},
+  };
+  QSignalSpy progress(window->Game(), &GameControl::reviewProgress);
+  for (const auto &ender : enders) {
+    SCOPED_TRACE(ender.name);
+    if (window->Game()->halfMoveCount() == 0) Drag(HungQueen);
+    if (HasFatalFailure()) return;
+    StartReview(0.2);
+    ASSERT_TRUE(window->Game()->reviewRunning());
+    const qsizetype before = progress.size();
+    ASSERT_TRUE(WaitFor([&] { return progress.size() > before; }, 10000));
+    // Walking through the game leaves it running.
+    Key(Qt::Key_Home);
+    Key(Qt::Key_End);
+    EXPECT_TRUE(window->Game()->reviewRunning());
+    ender.end();
+    EXPECT_FALSE(window->Game()->reviewRunning());
+    EXPECT_FALSE(window->Game()->reviewer().running());
+    EXPECT_FALSE(Shown("ReviewRunning"));
+    const qsizetype seen = progress.size();
+    // Nothing is awaited; the time is that of a few positions more.
+    QTest::qWait(700);
+    EXPECT_EQ(progress.size(), seen);
+    EXPECT_TRUE(window->Game()->review().empty());
+    EXPECT_EQ(ListedMarks().join(""), "");
+    EXPECT_FALSE(Graph()->isVisible());
+    if (ender.after) ender.after();
+  }
+}
+
+// A review read with a game shows without an engine, when it fits the line;
+// without quillon-uci the built-in engine cannot review, and says so.
+TEST_F(ReviewWindowTest, ReviewsSetFromOutsideAndNoProgram) {
+  Drag({"e2e4", "e7e5", "g1f3"});
+  if (HasFatalFailure()) return;
+  using review::Value;
+  std::vector<review::PositionReview> positions = {
+      {Value::Centipawns(20), "e2e4", {"e2e4", "e7e5"}},
+      {Value::Centipawns(30), "e7e5", {}},
+      {Value::Centipawns(25), "b1c3", {"b1c3", "g8f6"}},
+      {Value::Centipawns(-150), "b8c6", {}},  // 2. Nf3 cost White a quarter of its chances: ?
+  };
+  EXPECT_FALSE(window->Game()->setReview({positions.begin(), positions.end() - 1})) << "one position short";
+  EXPECT_EQ(ListedMarks().join(""), "");
+  ASSERT_TRUE(window->Game()->setReview(positions));
+  EXPECT_EQ(ListedMarks(), (QStringList{"", "", "?"}));
+  EXPECT_EQ(window->Game()->reviewMarks(),
+            (std::vector<review::Mark>{review::Mark::None, review::Mark::None, review::Mark::Mistake}));
+  EXPECT_TRUE(Graph()->isVisible());
+  EXPECT_EQ(Graph()->points().size(), 4);
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 3);
+  EXPECT_EQ(window->findChild<QLabel *>("LReviewMove")->text(),
+            QString::fromUtf8("Review: +0.25 before, \u22121.50 after (?)\nBetter: 2. Nc3 Nf6"));
+  EXPECT_TRUE(Text("LReviewSummary").contains("White: 0 inaccuracies, 1 mistake, 0 blunders"));
+  Key(Qt::Key_Left);
+  EXPECT_EQ(ListedMarks(), (QStringList{"", ""}));
+  EXPECT_EQ(Graph()->selectedPoint()->x(), 2);
+  EXPECT_EQ(window->findChild<QLabel *>("LReviewMove")->text(), "Review: +0.30 before, +0.25 after");
+
+  window->Game()->setReviewProgram({});
+  const ScopedEnvironment path("PATH", folder.path());
+  StartReview();
+  EXPECT_FALSE(window->Game()->reviewRunning());
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_TRUE(messages.seen[0].text.contains("quillon-uci")) << messages.seen[0].text.toStdString();
+  EXPECT_EQ(window->Game()->reviewValues().size(), 4u) << "the review read stays";
+}
