@@ -14,9 +14,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "quillon_ext.h"
-
 #include "Review.h"
+#include "quillon_ext.h"
 
 class GameControl;
 class QGroupBox;
