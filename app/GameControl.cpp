@@ -854,6 +854,12 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
       break;
   }
   emit tagsChanged();
+  // The review the file holds, shown without analysing again.
+  if (!game->review.empty()) {
+    std::vector<review::PositionReview> read = game->review;
+    read.resize(m_moves.size() + 1);
+    if (!setReview(std::move(read))) dropReview();
+  }
   return true;
 }
 
@@ -937,6 +943,14 @@ records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves
   game.timeControl = records::TimeControlTag(Config, Options().clocks);
   game.tags = m_tags;
   if (const QString tagged = taggedResult(game.moves); !tagged.isEmpty()) game.result = tagged;
+  // The review, for the moves of its line that the record holds.
+  if (!m_review.empty() && m_start == m_reviewStart) {
+    size_t same = 0;
+    while (same < game.moves.size() && same < m_reviewLine.size() && SameMove(game.moves[same], m_reviewLine[same]))
+      ++same;
+    const std::vector<MoveRecord> reviewed(game.moves.begin(), game.moves.begin() + static_cast<std::ptrdiff_t>(same));
+    game.notes = review::NotesOf(m_start, reviewed, m_review, game.startComment);
+  }
   return game;
 }
 

@@ -84,6 +84,8 @@ class GameControl : public QObject {
     std::vector<MoveRecord> moves;
     std::vector<pgn::Tag> tags = {};
     QString result = {};
+    // A review read with the game, one entry a position of `moves`; empty for none.
+    std::vector<review::PositionReview> review = {};
   };
 
   explicit GameControl(QObject *parent = nullptr);

@@ -132,6 +132,7 @@ QByteArray GamePgn(const GameToSave &game) {
   pgn::PgnGame out = RecordHead(game);
   out.san = pgn::sanOfGame(game.start, game.moves);
   out.notes = game.notes;
+  out.startComment = game.startComment;
   if (out.notes.size() > out.san.size()) out.notes.resize(out.san.size());
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
@@ -195,6 +196,7 @@ LoadedGame LoadGameText(const pgn::GameText &text, size_t index) {
                                                                      std::min(entry.notes.size(), load.moves.size())));
     game.notes.resize(load.moves.size());
   }
+  game.startEval = entry.startEval;
   // SetUp and FEN follow the start position; a game with no other tags has
   // none of its own.
   for (const pgn::Tag &tag : entry.tags)

@@ -54,6 +54,7 @@ struct GameToSave {
   QString timeControl;  // "" for none
   // A review's notes (NAG, [%eval] comment, better line), none or one a move.
   std::vector<pgn::PgnGame::MoveNote> notes;
+  std::string startComment;
 };
 
 // The export-format text. Replays the moves in the engine for their SAN and
@@ -98,6 +99,7 @@ struct LoadedGame {
   // What the text says of each move read (a review's value, assessment and
   // better line, as written): none, or one for each of `moves`.
   std::vector<pgn::PgnEntry::MoveNote> notes;
+  std::string startEval;
   // Why the game stops early or could not start; "" when there is nothing
   // to say.
   QString message;

@@ -1066,7 +1066,9 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
       Warn(where + game.message);
       return std::optional<GameControl::GameSetUp>();
     }
-    return std::optional<GameControl::GameSetUp>({game.start, game.moves, game.tags, game.result});
+    return std::optional<GameControl::GameSetUp>(
+        {game.start, game.moves, game.tags, game.result,
+         review::ReviewOfNotes(game.start, game.moves, game.startEval, game.notes)});
   });
   if (!opened) return false;
   if (!name.isEmpty()) ShowOpenedName(name);

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Moves.h"
+#include "engines/Uci.h"
+
 namespace review {
 
 namespace {
@@ -143,6 +146,69 @@ SideSummary Summarize(const std::vector<Value> &values, bool whiteFirst, bool wh
   }
   summary.averageLoss = moves > 0 ? lost / moves : 0;
   return summary;
+}
+
+std::vector<pgn::PgnGame::MoveNote> NotesOf(const pgn::Position &start, const std::vector<MoveRecord> &moves,
+                                            const std::vector<PositionReview> &review, std::string &startComment) {
+  startComment.clear();
+  std::vector<pgn::PgnGame::MoveNote> notes;
+  if (review.empty()) return notes;
+  if (review[0].value.known) startComment = "[%eval " + EvalText(review[0].value).toStdString() + "]";
+  const size_t reviewed = std::min(moves.size(), review.size() - 1);
+  notes.resize(reviewed);
+  pgn::Position position = start;
+  for (size_t i = 0; i < reviewed; ++i) {
+    const PositionReview &before = review[i];
+    const PositionReview &after = review[i + 1];
+    pgn::PgnGame::MoveNote &note = notes[i];
+    note.nag = Nag(Classify(before.value, after.value, position.side == QUILLON_WHITE));
+    if (after.value.known) note.comment = "[%eval " + EvalText(after.value).toStdString() + "]";
+    const QString played = engines::uci::Coordinates(moves[i]);
+    if (!before.bestMove.isEmpty() && before.bestMove != played) {
+      // The line the engine found, its first move the better one; at most
+      // a few moves, as an annotator writes.
+      std::vector<std::string> line;
+      for (const QString &move : before.line.isEmpty() ? QStringList{before.bestMove} : before.line)
+        line.push_back(move.toStdString());
+      if (line.empty() || line[0] != before.bestMove.toStdString())
+        line.insert(line.begin(), before.bestMove.toStdString());
+      note.variation = pgn::sanLine(position, line, 8);
+    }
+    position = pgn::positionAfter(position, moves[i]);
+  }
+  return notes;
+}
+
+std::vector<PositionReview> ReviewOfNotes(const pgn::Position &start, const std::vector<MoveRecord> &moves,
+                                          const std::string &startEval,
+                                          const std::vector<pgn::PgnEntry::MoveNote> &notes) {
+  std::vector<PositionReview> review(moves.size() + 1);
+  bool any = false;
+  if (const std::optional<Value> value = ParseEvalText(QString::fromStdString(startEval))) review[0].value = *value;
+  pgn::Position position = start;
+  for (size_t i = 0; i < moves.size() && i < notes.size(); ++i) {
+    if (const std::optional<Value> value = ParseEvalText(QString::fromStdString(notes[i].eval))) {
+      review[i + 1].value = *value;
+      any = true;
+    }
+    // The variation's moves, resolved in turn from the position before the move.
+    pgn::Position line = position;
+    for (const std::string &text : notes[i].alternative) {
+      MoveRecord move{};
+      std::string error;
+      if (!pgn::resolveSan(text, pgn::legalMovesOf(line), move, error)) break;
+      const QString coordinates = engines::uci::Coordinates(move);
+      if (review[i].bestMove.isEmpty()) review[i].bestMove = coordinates;
+      review[i].line << coordinates;
+      line = pgn::positionAfter(line, move);
+    }
+    position = pgn::positionAfter(position, moves[i]);
+  }
+  // Where the engine agreed with the move, the file has no variation: its best move was the one played.
+  for (size_t i = 0; i < moves.size(); ++i)
+    if (review[i].bestMove.isEmpty()) review[i].bestMove = engines::uci::Coordinates(moves[i]);
+  if (!any) return {};
+  return review;
 }
 
 GameReviewer::GameReviewer(QObject *parent) : QObject(parent) {}

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "Pgn.h"
 #include "engines/ChessEngine.h"
 #include "engines/UciEngine.h"
 
@@ -71,6 +72,22 @@ struct SideSummary {
 // `values` holds one value per position (moves + 1), White's moves first
 // when `whiteFirst`.
 SideSummary Summarize(const std::vector<Value> &values, bool whiteFirst, bool white);
+
+// A review as a saved game carries it, as real files do: each move's value
+// after it as "[%eval 0.31]" in a comment, its mark as a NAG, and, where the
+// engine preferred another move, its line in SAN as a variation. The value of
+// the start goes into `startComment`, written before the first move. `review`
+// holds one entry a position of `moves` from `start` (or more); a move past
+// its end gets no note.
+std::vector<pgn::PgnGame::MoveNote> NotesOf(const pgn::Position &start, const std::vector<MoveRecord> &moves,
+                                            const std::vector<PositionReview> &review, std::string &startComment);
+// The review a game read from a file carries: one entry a position when the
+// file gives the values ([%eval] after the moves, the start's in a comment
+// before the first, which may be missing), the better move from each
+// variation that names a legal one; empty when no move has a value.
+std::vector<PositionReview> ReviewOfNotes(const pgn::Position &start, const std::vector<MoveRecord> &moves,
+                                          const std::string &startEval,
+                                          const std::vector<pgn::PgnEntry::MoveNote> &notes);
 
 class GameReviewer : public QObject {
   Q_OBJECT

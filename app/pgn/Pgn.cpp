@@ -109,7 +109,14 @@ class Scanner {
       } else if (c == '{') {
         const size_t open = m_i;
         skipComment();
-        if (MoveNote *note = lastMoveNote()) readEval(m_text.substr(open + 1, m_i - open - 1), *note);
+        const std::string_view comment = m_text.substr(open + 1, m_i - open - 1);
+        if (MoveNote *note = lastMoveNote()) {
+          readEval(comment, *note);
+        } else if (!m_index && m_inGame && m_current.startEval.empty()) {
+          MoveNote start;
+          readEval(comment, start);
+          m_current.startEval = start.eval;
+        }
       } else if (c == ';') {
         skipLine();
       } else if (c == '(') {
@@ -513,6 +520,11 @@ std::string exportPgn(const PgnGame &game) {
   };
   uint8_t side = game.start.side;
   int number = game.start.fullmoveNumber;
+  if (!game.startComment.empty()) {
+    std::string comment = game.startComment;
+    std::replace(comment.begin(), comment.end(), '}', ')');
+    add("{" + comment + "}");
+  }
   // After a comment or a variation Black's move is numbered again.
   bool interrupted = true;
   for (size_t i = 0; i < game.san.size(); ++i) {

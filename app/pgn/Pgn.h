@@ -46,6 +46,8 @@ struct PgnGame {
   };
   /// None, or one for each of `san`.
   std::vector<MoveNote> notes;
+  /// A comment before the first move ("[%eval 0.20]", the start's value); "" for none.
+  std::string startComment;
 };
 
 /// The export-format text of the game: tag pairs (with `SetUp` "1" and `FEN`
@@ -86,6 +88,8 @@ struct PgnEntry {
   static constexpr size_t MaxAlternativeMoves = 32;
   /// One note for each of `moves`, or none at all when the text says nothing of any.
   std::vector<MoveNote> notes;
+  /// The `[%eval ...]` of a comment before the first move: the start's value.
+  std::string startEval;
   /// The value of the first tag of that name, "" when there is none.
   std::string tag(std::string_view name) const;
   /// The number of moves as a game list shows it: a move of White and the

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "EngineSeat.h"
 #include "EvalGraph.h"
@@ -166,6 +170,55 @@ INSTANTIATE_TEST_SUITE_P(Engines, WholeGameReview, ::testing::Values("quillon-uc
 
 // Whatever ends a review running leaves no engine at it, no progress after
 // it and no marks.
+// A review saved goes into the PGN as files write one ([%eval] comments, the
+// NAG, the better line as a variation), which pgn-extract accepts; opened
+// again, the values, the marks and the graph are back without a new review.
+TEST_F(ReviewWindowTest, ASavedReviewIsOpenedAgainWithoutAnalysing) {
+  Drag(HungQueen);
+  if (HasFatalFailure()) return;
+  StartReview(0.2);
+  ASSERT_TRUE(WaitForReview());
+  const std::vector<review::Value> values = window->Game()->reviewValues();
+  const QStringList marks = ListedMarks();
+  ASSERT_EQ(marks[7], "??");
+  const QString better = window->Game()->review()[7].bestMove;
+
+  const auto choose = [](const QString &path) {
+    WhenShown<QFileDialog>([path](QFileDialog &dialog) {
+      dialog.findChild<QLineEdit *>("fileNameEdit")->setText(path);
+      static_cast<QDialog &>(dialog).accept();
+    });
+  };
+  const QString path = folder.filePath("reviewed.pgn");
+  choose(path);
+  Item("SaveAs1")->trigger();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains("Qg5 $4 {[%eval ")) << text.toStdString();
+  EXPECT_TRUE(text.contains(" (4... ")) << "the better line\n" << text.toStdString();
+  EXPECT_EQ(text.count("[%eval "), 10) << "the start's value and one after each move";
+  const std::string check = std::string(KAVRIN_PGN_EXTRACT) + " --quiet -s -o '" + path.toStdString() + ".out' '" +
+                            path.toStdString() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  QFile extracted(path + ".out");
+  ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(extracted.readAll().contains("$4")) << "pgn-extract keeps the review";
+
+  Item("NewGame1")->trigger();
+  ASSERT_TRUE(window->Game()->review().empty());
+  choose(path);
+  Item("Open1")->trigger();
+  window->activateWindow();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 9);
+  EXPECT_FALSE(window->Game()->reviewRunning()) << "read, not analysed again";
+  EXPECT_EQ(window->Game()->reviewValues(), values);
+  EXPECT_EQ(ListedMarks(), marks);
+  EXPECT_EQ(window->Game()->review()[7].bestMove, better);
+  ASSERT_TRUE(Graph()->isVisible());
+  EXPECT_EQ(Graph()->points().size(), 10);
+}
+
 TEST_F(ReviewWindowTest, CancelMovesAndNewGamesEndAReviewRunning) {
   const struct {
     const char *name;
