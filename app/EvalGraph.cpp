@@ -31,7 +31,10 @@ EvalGraph::EvalGraph(QWidget *parent) : QChartView(parent) {
     series->attachAxis(m_x);
     series->attachAxis(m_y);
   }
+  // The view came with a chart of its own, which it lets go of, undeleted, when given another.
+  QChart *const empty = QChartView::chart();
   setChart(chart);
+  delete empty;
   setRenderHint(QPainter::Antialiasing);
   setMinimumHeight(80);
   setToolTip(tr("The value after each move, White's side up; click to go to that position"));
