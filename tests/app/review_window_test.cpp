@@ -194,7 +194,8 @@ TEST_F(ReviewWindowTest, ASavedReviewIsOpenedAgainWithoutAnalysing) {
   Item("SaveAs1")->trigger();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(file.readAll());
+  // Lines break between tokens wherever the limit falls.
+  const QString text = QString::fromUtf8(file.readAll()).replace(u'\n', u' ');
   EXPECT_TRUE(text.contains("Qg5 $4 {[%eval ")) << text.toStdString();
   EXPECT_TRUE(text.contains(" (4... ")) << "the better line\n" << text.toStdString();
   EXPECT_EQ(text.count("[%eval "), 10) << "the start's value and one after each move";
