@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <csignal>
@@ -10,6 +11,11 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+
+// This test process's own settings file, in its own temporary folder
+// (app_main.cpp points the program there first); a test that chooses another
+// gives this one back.
+inline QString OwnConfigPath() { return QDir::temp().filePath(QStringLiteral("kavrin.cfg")); }
 
 // Failures show a QString as its text, not as its bytes.
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }

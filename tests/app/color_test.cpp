@@ -441,7 +441,7 @@ class BoardMarksOptions : public LookAndFeelTest {
     LoadBoardMarks();
   }
   void TearDown() override {
-    SetConfigPath(QString());
+    SetConfigPath(OwnConfigPath());
     BoardMarks() = {};
     LookAndFeelTest::TearDown();
   }

@@ -45,7 +45,7 @@ class ConfigTest : public ::testing::Test {
     SetConfigPath(m_path);
     std::memset(&Config, 0xAB, sizeof(Config));  // LoadConfig must not rely on a clean record
   }
-  void TearDown() override { SetConfigPath(QString()); }
+  void TearDown() override { SetConfigPath(OwnConfigPath()); }
 
   QTemporaryDir m_dir;
   QString m_path;

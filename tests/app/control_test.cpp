@@ -92,13 +92,7 @@ TEST_F(ControlTest, AFileThatHoldsNoGameKeepsTheGame) {
     const QString path = dir.filePath(row.name);
     const QString filter = row.filter;
     // The name typed under the chosen entry, then OK.
-    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
-      dialog.selectNameFilter(filter);
-      auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
-      ASSERT_NE(name, nullptr);
-      name->setText(path);
-      static_cast<QDialog &>(dialog).accept();
-    });
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) { ChooseFile(dialog, path, filter); });
     Item("Open1")->trigger();
     if (row.opens) {
       EXPECT_TRUE(messages.seen.empty()) << row.name;

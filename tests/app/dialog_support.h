@@ -4,9 +4,15 @@
 // once the dialog is up, then opens it the way the program does.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -14,11 +20,12 @@
 #include <functional>
 
 // Runs `act` on the first visible dialog of class Dialog as soon as it is shown
-// modally. If no such dialog appears within a few seconds the test fails and
-// nothing is left waiting; if `act` leaves the dialog open it is closed with 0.
+// modally. If no such dialog appears within half a minute (a bound that only
+// matters when the program never shows it) the test fails and nothing is left
+// waiting; if `act` leaves the dialog open it is closed with 0.
 template <class Dialog>
-void WhenShown(std::function<void(Dialog &)> act, int triesLeft = 300) {
-  QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
+void WhenShown(std::function<void(Dialog &)> act, QDeadlineTimer deadline = QDeadlineTimer(30000)) {
+  QTimer::singleShot(10, [act = std::move(act), deadline]() mutable {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
       auto *dialog = qobject_cast<Dialog *>(widget);
       if (!dialog || !dialog->isVisible()) continue;
@@ -29,11 +36,40 @@ void WhenShown(std::function<void(Dialog &)> act, int triesLeft = 300) {
       }
       return;
     }
-    if (triesLeft > 0)
-      WhenShown<Dialog>(std::move(act), triesLeft - 1);
+    if (!deadline.hasExpired())
+      WhenShown<Dialog>(std::move(act), deadline);
     else
       ADD_FAILURE() << "no dialog was shown";
   });
+}
+
+// Names `path` in a file dialog as a person does: the file type picked in its
+// list with the arrow keys, a click into the name field, everything there
+// selected and the path typed over it, the completer's list closed, then
+// Enter. The field must have the keyboard focus while the path is typed:
+// without it the dialog writes the name of whatever file the typing matched in
+// its own folder over the path. With `filter` empty the type is left as it is.
+inline void ChooseFile(QFileDialog &dialog, const QString &path, const QString &filter = {}) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000)) << "the file dialog never became active";
+  if (!filter.isEmpty()) {
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const int wanted = types->findText(filter);
+    ASSERT_GE(wanted, 0) << "no file type " << filter.toStdString();
+    while (types->currentIndex() < wanted) QTest::keyClick(types, Qt::Key_Down);
+    while (types->currentIndex() > wanted) QTest::keyClick(types, Qt::Key_Up);
+    ASSERT_EQ(dialog.selectedNameFilter(), filter);
+  }
+  auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 30000)) << "the name field took no focus";
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(name, path);
+  if (QCompleter *completer = name->completer(); completer && completer->popup()->isVisible())
+    QTest::keyClick(completer->popup(), Qt::Key_Escape);
+  ASSERT_EQ(name->text(), path) << "the name field shows something else";
+  QTest::keyClick(name, Qt::Key_Return);
 }
 
 // A child of `parent` by its component name; fails the test when there is none.

@@ -660,7 +660,7 @@ TEST(EngineChoiceFile, IsKeptBesideTheSettingsRecord) {
   const QString record = folder.filePath(QStringLiteral("kavrin.cfg"));
   SetConfigPath(record);
   EXPECT_EQ(EngineSettingsPath(), folder.filePath(QStringLiteral("kavrin-engines.ini")));
-  SetConfigPath({});
+  SetConfigPath(OwnConfigPath());
 
   const QString path = folder.filePath(QStringLiteral("kavrin-engines.ini"));
   EXPECT_EQ(LoadEngineChoice(path), EngineChoice{});

@@ -45,7 +45,7 @@ const Writer Writers[] = {
        SetConfigPath(folder + "/kavrin.cfg");
        const MessageLog messages;
        const bool saved = SaveConfig();
-       SetConfigPath({});
+       SetConfigPath(OwnConfigPath());
        return saved && messages.seen.empty();
      }},
     {"board marks", "kavrin-board.ini",
@@ -54,7 +54,7 @@ const Writer Writers[] = {
        BoardMarks() = {true, false, true};
        const bool saved = SaveBoardMarks(error);
        BoardMarks() = {};
-       SetConfigPath({});
+       SetConfigPath(OwnConfigPath());
        return saved;
      }},
     {"engines list", "kavrin-engines.ini",
@@ -124,7 +124,7 @@ TEST_P(EveryWriter, WritesWhatIsReadBack) {
     LoadBoardMarks();
     EXPECT_EQ(BoardMarks(), (TBoardMarks{true, false, true}));
     BoardMarks() = {};
-    SetConfigPath({});
+    SetConfigPath(OwnConfigPath());
   } else if (GetParam().file == QLatin1String("kavrin-engines.ini")) {
     const engines::EngineChoice read = engines::LoadEngineChoice(path);
     ASSERT_EQ(read.added.size(), 1);

@@ -78,7 +78,7 @@ class MainWindow : public testing::Test {
     LoadPieceImages();
     Config.TimeControlKind = MoveTime;
     Config.MoveSeconds = 0;  // 200 ms a move
-    SetConfigPath(QDir(QStringLiteral(KAVRIN_SCREENSHOTS)).filePath("test-kavrin.cfg"));
+    SetConfigPath(OwnConfigPath());
     window = std::make_unique<TKavrin>();
     window->show();
     window->activateWindow();

@@ -41,11 +41,7 @@ class OpenTest : public WindowTest {
   }
   // Game → Open... with "PGN files (*.pgn)", the file chosen in the dialog.
   void OpenByDialog(const QString &path) {
-    WhenShown<QFileDialog>([path](QFileDialog &dialog) {
-      dialog.selectNameFilter("PGN files (*.pgn)");
-      dialog.selectFile(path);
-      static_cast<QDialog &>(dialog).accept();
-    });
+    WhenShown<QFileDialog>([path](QFileDialog &dialog) { ChooseFile(dialog, path, "PGN files (*.pgn)"); });
     Item("Open1")->trigger();
     // A person clicks on the window after a dialog before using its keys.
     ASSERT_TRUE(WaitFor([&] {
@@ -709,10 +705,7 @@ TEST_P(UnkeptGame, IsTheOnesToDecideOn) {
   if (GetParam().spoil) {
     Answer(platform::MessageResult::Save);
     const QString elsewhere = dir.filePath("elsewhere.pgn");
-    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
-      dialog.selectFile(elsewhere);
-      static_cast<QDialog &>(dialog).accept();
-    });
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) { ChooseFile(dialog, elsewhere); });
     Key(Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(window->Game()->halfMoveCount(), 0);
     QFile saved(elsewhere);
@@ -796,8 +789,7 @@ TEST_P(ReachTest, TextIsTextAndNoGameKeepsTheBoard) {
       path = Write(row.file, row.bytes);
       WhenShown<QFileDialog>([path](QFileDialog &dialog) {
         EXPECT_EQ(dialog.selectedNameFilter(), "old files (*.chs)");
-        dialog.selectFile(path);
-        static_cast<QDialog &>(dialog).accept();
+        ChooseFile(dialog, path);
       });
       Item("Open1")->trigger();
       break;

@@ -86,7 +86,7 @@ TEST_P(SettingsFileTest, BesideTheProgramOnlyInAWritableFolderOfItsOwn) {
     MessageLog messages;
     EXPECT_TRUE(SaveConfig());
     EXPECT_TRUE(messages.seen.empty());
-    SetConfigPath(QString());
+    SetConfigPath(OwnConfigPath());
     EXPECT_EQ(QFileInfo(chosen).size(), 364);
   }
 }
@@ -113,7 +113,7 @@ TEST(SettingsFile, NeitherPlaceWritableStillReportsTheFailedSave) {
   SetConfigPath(chosen);
   MessageLog messages;
   const bool saved = SaveConfig();
-  SetConfigPath(QString());
+  SetConfigPath(OwnConfigPath());
   EXPECT_FALSE(saved);
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_EQ(messages.seen[0].text, "Failed to save configuration file");
@@ -211,7 +211,7 @@ TEST_F(DataFilesTest, TheFirstDebugButtonOpensTheSuiteOfTheUsersDataFolder) {
     EXPECT_EQ(GetPlayer(), 1);
     window.Game()->StopThinking();
   }
-  SetConfigPath(QString());
+  SetConfigPath(OwnConfigPath());
   EXPECT_TRUE(messages.seen.empty());
 }
 

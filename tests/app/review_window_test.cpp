@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -46,10 +48,14 @@ class ReviewWindowTest : public WindowTest {
   }
   // Game → Review game, answered with `seconds` a position.
   void StartReview(double seconds = 0.3) {
+    // The seconds typed over the default, then OK.
     WhenShown<QInputDialog>([seconds](QInputDialog &dialog) {
-      EXPECT_EQ(dialog.doubleValue(), 0.3) << "the default";
-      dialog.setDoubleValue(seconds);
-      dialog.accept();
+      auto *field = dialog.findChild<QDoubleSpinBox *>();
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->text(), "0.3") << "the default";
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(field, QString::number(seconds, 'f', 1));
+      Click(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
     });
     Item("ReviewGame1")->trigger();
     // The off-screen platform gives the window no focus back after a dialog.
@@ -184,10 +190,7 @@ TEST_F(ReviewWindowTest, ASavedReviewIsOpenedAgainWithoutAnalysing) {
   const QString better = window->Game()->review()[7].bestMove;
 
   const auto choose = [](const QString &path) {
-    WhenShown<QFileDialog>([path](QFileDialog &dialog) {
-      dialog.findChild<QLineEdit *>("fileNameEdit")->setText(path);
-      static_cast<QDialog &>(dialog).accept();
-    });
+    WhenShown<QFileDialog>([path](QFileDialog &dialog) { ChooseFile(dialog, path); });
   };
   const QString path = folder.filePath("reviewed.pgn");
   choose(path);

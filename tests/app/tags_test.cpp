@@ -57,26 +57,16 @@ class TagsTest : public WindowTest {
       return QApplication::activeWindow() == window.get();
     }));
   }
-  // The name typed into a file dialog, then OK. The dialogs are the
-  // window's own and remember the last file chosen; typing replaces it.
-  static void Choose(QFileDialog &dialog, const QString &path) {
-    auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(path);
-    static_cast<QDialog &>(dialog).accept();
-  }
-  // Game → Open... with "PGN files (*.pgn)".
+  // Game → Open... with "PGN files (*.pgn)". The dialogs are the window's
+  // own and remember the last file chosen; the typed name replaces it.
   void Open(const QString &path) {
-    WhenShown<QFileDialog>([path](QFileDialog &dialog) {
-      dialog.selectNameFilter("PGN files (*.pgn)");
-      Choose(dialog, path);
-    });
+    WhenShown<QFileDialog>([path](QFileDialog &dialog) { ChooseFile(dialog, path, "PGN files (*.pgn)"); });
     Item("Open1")->trigger();
     Activate();
   }
   // Game → Save As..., the file named in the dialog.
   void SaveAs(const QString &path) {
-    WhenShown<QFileDialog>([path](QFileDialog &dialog) { Choose(dialog, path); });
+    WhenShown<QFileDialog>([path](QFileDialog &dialog) { ChooseFile(dialog, path); });
     Item("SaveAs1")->trigger();
     Activate();
   }

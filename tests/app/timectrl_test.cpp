@@ -22,6 +22,7 @@
 #include "Config.h"
 #include "Fen.h"
 #include "Options.h"
+#include "app_support.h"
 #include "dialog_support.h"
 #include "platform/Help.h"
 #include "platform/System.h"
@@ -258,7 +259,7 @@ TEST_F(TimeControlsTest, TheClocksPageIsKeptBesideTheRecord) {
   LoadOptions();
   EXPECT_EQ(Options().clocks, (TClockOptions{true, 3000}));
   Options() = {};
-  SetConfigPath({});
+  SetConfigPath(OwnConfigPath());
 }
 
 // The increment as the options file holds it: seconds, with tenths where a
@@ -290,7 +291,7 @@ TEST_F(TimeControlsTest, TheIncrementIsReadInItsRange) {
   LoadOptions();
   EXPECT_EQ(Options().clocks.incrementMs, 100);
   Options() = {};
-  SetConfigPath({});
+  SetConfigPath(OwnConfigPath());
 }
 
 // What a confirmed or cancelled dialog does to a search that runs or is wanted.

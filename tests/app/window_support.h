@@ -118,7 +118,7 @@ class WindowTest : public ::testing::Test {
     Config.MoveSeconds = 0;  // 200 ms a move
     Arrange();
     SearchThreadsPeak = 0;
-    SetConfigPath(QDir::temp().filePath("kavrin-window-test.cfg"));
+    SetConfigPath(OwnConfigPath());
     // The options added beside the record as they first are, but for the
     // dialog at a game's end, which the tests of it turn on (see app_main.cpp).
     Options() = {};

@@ -698,11 +698,7 @@ TEST_F(WindowTest, DroppedAndOpenedFiles) {
   for (const auto &row : rows) {
     Key(Qt::Key_N, Qt::AltModifier);
     const QString filter = row.filter;
-    WhenShown<QFileDialog>([&](QFileDialog &dialog) {
-      dialog.selectNameFilter(filter);
-      dialog.selectFile(path);
-      static_cast<QDialog &>(dialog).accept();
-    });
+    WhenShown<QFileDialog>([&](QFileDialog &dialog) { ChooseFile(dialog, path, filter); });
     Item("Open1")->trigger();
     EXPECT_EQ(window->Game()->halfMoveCount(), row.listed) << row.filter;
   }
@@ -936,8 +932,7 @@ class SaveTest : public WindowTest {
   void SaveAs(const QString &path) {
     WhenShown<QFileDialog>([&](QFileDialog &dialog) {
       EXPECT_EQ(dialog.defaultSuffix(), "pgn");
-      dialog.selectFile(path);
-      static_cast<QDialog &>(dialog).accept();
+      ChooseFile(dialog, path);
     });
     Activate();  // after the promotion chooser
     Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -1109,14 +1104,13 @@ TEST_F(SaveTest, AFileInTheWayIsKeptUnlessThePersonReplacesIt) {
       box.button(button)->click();
     });
     WhenShown<QFileDialog>([&](QFileDialog &dialog) {
-      dialog.selectFile(path);
-      static_cast<QDialog &>(dialog).accept();
+      ChooseFile(dialog, path);
       ASSERT_TRUE(WaitFor([&] { return asked; }));
       if (button == QMessageBox::Yes) {
         ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
       } else {
         EXPECT_TRUE(dialog.isVisible());
-        dialog.reject();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
       }
     });
     Activate();
