@@ -220,7 +220,8 @@ void AnalysisPanel::update(const GameControl &control) {
   const bool offersLines = seat.OffersLines();
   m_lines->setEnabled(offersLines);
   const TEngineSeat::Analysis analysis = seat.AnalysisOf();
-  if (analysis.lines.isEmpty()) {
+  // A search of another position has nothing to say about this one.
+  if (analysis.lines.isEmpty() || !control.searchReadoutsShown()) {
     clear();
     return;
   }
@@ -274,7 +275,8 @@ void AnalysisPanel::showWhy(const GameControl &control) {
     const int32_t sum = terms.material[colour] + terms.pawnStructure[colour] + terms.placement[colour];
     total += colour == QUILLON_WHITE ? sum : -sum;
   }
-  m_whyStage->setText(QStringLiteral("%1/255").arg(terms.gameStage));
+  // The engine's scale: 47 with every piece on (more only after a promotion), 0 in a bare endgame.
+  m_whyStage->setText(QStringLiteral("%1/47").arg(terms.gameStage));
   m_whyTotal->setText(PanelValueText(total));
 }
 

@@ -403,6 +403,11 @@ bool TEngineSeat::LegalRecord(const QString &coordinates, MoveRecord &record) {
   return false;
 }
 
+bool TEngineSeat::LineBeginsWith(const MoveRecord &move) const {
+  const engines::SearchInfo info = m_uci ? Info() : m_engine->info();
+  return !info.line.isEmpty() && info.line.first() == engines::uci::Coordinates(move);
+}
+
 void TEngineSeat::MovePlayed() {
   m_scoreValid = m_moveHasValue;
   m_score = m_moveValue;

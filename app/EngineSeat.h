@@ -119,6 +119,11 @@ class TEngineSeat : public QObject {
   void SetLines(int lines);
   bool OffersLines() const;
 
+  // Whether the line of the search that ended begins with `move`: its
+  // read-outs then tell of the move played and what follows it. Not while the
+  // built-in engine searches.
+  bool LineBeginsWith(const MoveRecord &move) const;
+
   // The engine record of a legal move of the game position given in coordinates.
   static bool LegalRecord(const QString &coordinates, MoveRecord &record);
 

@@ -31,6 +31,13 @@ bool sameBoard(const pgn::Board &a, const pgn::Board &b) {
 
 bool SameMove(const MoveRecord &a, const MoveRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The same move of the same position, whether the board or the engine
+// recorded it: the squares and the piece (for a promotion the new one).
+bool SameMoveMade(const MoveRecord &a, const MoveRecord &b) {
+  return a.fromFile == b.fromFile && a.fromRank == b.fromRank && a.toFile == b.toFile && a.toRank == b.toRank &&
+         a.piece == b.piece;
+}
+
 std::string TagValue(const std::vector<pgn::Tag> &tags, std::string_view name) {
   const auto tag = std::find_if(tags.begin(), tags.end(), [&](const pgn::Tag &t) { return t.name == name; });
   return tag == tags.end() ? std::string() : tag->value;
@@ -94,6 +101,7 @@ void GameControl::setSetupMode(bool on) {
   if (on) {
     cancelReview();
     StopThinking();
+    m_searchReadoutsShown = false;
     m_clocks[m_turnSide].Stop();
   }
 }
@@ -131,6 +139,7 @@ void GameControl::StartEngineThread(int64_t deadline) {
   m_search = deadline == NoDeadline ? Search::Untimed : Search::Timed;
   m_deadline = deadline == NoDeadline ? 0 : deadline;
   ++m_searchesStarted;
+  m_searchReadoutsShown = true;
   // A UCI program is told the game's real history and the time control; the
   // deadline only asks it for its move sooner. The built-in engine searches
   // its own game until the deadline stops it.
@@ -275,7 +284,13 @@ void GameControl::searchEnded(bool found, const MoveRecord &move) {
     m_foundMove = move;
     return;
   }
-  if (m_seat->PlayMove(found, move)) ComputerMoved();
+  // A limited level's other move, or a program's move off its line, leaves
+  // read-outs of the position before it.
+  const bool ownLine = !found || m_seat->LineBeginsWith(move);
+  if (m_seat->PlayMove(found, move)) {
+    m_searchReadoutsShown = ownLine;
+    ComputerMoved();
+  }
 }
 
 void GameControl::engineFailed(const QString &message) {
@@ -320,6 +335,8 @@ void GameControl::NextTurn(bool startClock) {
 
 void GameControl::ComputerMoved() {
   m_haveFoundMove = false;
+  // Emptied before the words of a game the move ends are written.
+  if (!m_searchReadoutsShown) emit searchReadoutsCleared();
   ShowGameStatus(true);
   // An accepted resignation: the engine's move is taken back, and the side to
   // move is the engine's again.
@@ -331,12 +348,16 @@ void GameControl::ComputerMoved() {
   }
   MoveRecord move{};
   GetLastMove(&move);
-  // A move of its own replaces the moves taken back, which are kept as a game.
-  if (!m_redo.empty()) keepGameText(m_replacedLine);
+  // A move of its own replaces the moves taken back, which are kept as a
+  // game, unless it is the move the line goes on with.
+  if (!followRedoLine(move)) {
+    if (!m_redo.empty()) keepGameText(m_replacedLine);
+    m_redo.clear();
+  }
   m_replacedLine.clear();
-  m_redo.clear();
   m_looking = false;
   addMoveToList(move, true);
+  m_moves.back().byEngine = true;
   lineChanged();
   if ((m_mode == ModeKavrinBlack || m_mode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
   emit engineMoved(move);
@@ -367,11 +388,18 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
     ResumeTurn();
     return;
   }
-  keepGameText(replaced);
-  m_redo.clear();
+  // The move the line goes on with replaces nothing: the same line is not
+  // kept a second time.
+  if (!followRedoLine(move)) {
+    keepGameText(replaced);
+    m_redo.clear();
+  }
   m_looking = false;
   addMoveToList(move, true);
   lineChanged();
+  // What a search said was of the position before the move.
+  m_searchReadoutsShown = false;
+  emit searchReadoutsCleared();
   // The board placed the piece itself; the marks follow the engine's record of the move.
   emit positionChanged();
   ShowGameStatus(true);
@@ -438,10 +466,26 @@ void GameControl::think() {
 
 void GameControl::playFoundMove() {
   m_haveFoundMove = false;
-  if (m_seat->PlayFound(m_foundMove, m_turnSide)) ComputerMoved();
+  const bool ownLine = m_seat->LineBeginsWith(m_foundMove);
+  if (m_seat->PlayFound(m_foundMove, m_turnSide)) {
+    m_searchReadoutsShown = ownLine;
+    ComputerMoved();
+  }
+}
+
+bool GameControl::unjoinedGameFor(uint8_t mode) const {
+  // Kavrin White's move, then Kavrin Black chosen: the person wants to play
+  // White from the start, not to watch the engine play both sides.
+  if ((m_mode != ModeKavrinBlack && m_mode != ModeKavrinWhite) ||
+      (mode != ModeKavrinBlack && mode != ModeKavrinWhite) || mode == m_mode || m_setupMode || m_moves.empty())
+    return false;
+  return std::all_of(m_moves.begin(), m_moves.end(), [](const PlayedMove &played) { return played.byEngine; }) &&
+         m_redo.empty();
 }
 
 void GameControl::SetGameMode(uint8_t mode) {
+  const bool restart = unjoinedGameFor(mode);
+  if (restart) StopThinking();
   // 1. Whether it was the engine's turn before (not while the person looked
   // at a position walked back to: the engine waited there).
   const bool wasComputerTurn = engineMayMove();
@@ -456,6 +500,16 @@ void GameControl::SetGameMode(uint8_t mode) {
   if (mode == ModeDemo && Config.TimeControlKind == NoLimit) {
     Config.TimeControlKind = GameTime;
     emit timeControlChanged();
+  }
+  if (restart) {
+    // The engine's moves go, and the game starts again from its start, the
+    // clocks with it; the person has the first move of their side.
+    while (!m_moves.empty()) removeLastMoveFromList();
+    replayGameMoves();
+    lineChanged();
+    ResetGame(true);
+    emit undoRedoChanged();
+    return;
   }
   // 6. Leaving analysis for a person's turn ends the analysis too: no mode but
   // analysis searches on a person's turn.
@@ -480,6 +534,7 @@ void GameControl::ResetGame(bool keepMoveList) {
   m_gameOver = false;
   m_resignUnrefused = true;
   m_haveFoundMove = false;
+  m_searchReadoutsShown = false;
   // 7 before 5: the read-outs are emptied first, so that the words of a
   // finished game stay.
   emit readoutsReset();
@@ -671,6 +726,7 @@ void GameControl::clearMoveList() {
   // The moves before belong to another position: nothing of them is taken back or replayed.
   m_start = records::EnginePosition();
   m_seat->Forget();
+  m_searchReadoutsShown = false;
   m_moves.clear();
   m_listed.clear();
   noteLegalMoves();
@@ -728,6 +784,7 @@ bool GameControl::replayGroup(const std::vector<PlayedMove> &group) {
     // there, so the book and the repetition count see the game as replayed.
     if (!records::PlayInEngine(played.move)) return false;
     addMoveToList(played.move, true);
+    m_moves.back().byEngine = played.byEngine;
   }
   return true;
 }
@@ -769,6 +826,7 @@ void GameControl::walkTo(size_t halfMoves) {
 
 void GameControl::showTakenBackPosition(bool startClock) {
   // The words of the search and of a finished game belong to another position.
+  m_searchReadoutsShown = false;
   emit searchReadoutsCleared();
   m_seat->Forget();
   // The clocks keep their times; the turn starts one again.
@@ -920,6 +978,8 @@ const reasons::SquareTable *GameControl::squareValues(uint8_t colour, uint8_t pi
 }
 
 std::optional<QuillonEvalTerms> GameControl::evalTerms() const {
+  // The position being set up is not the engine's yet: nothing of the game's is shown for it.
+  if (m_setupMode) return std::nullopt;
   if (!engineFree()) return m_reasons.lastTerms();
   return m_reasons.terms();
 }
@@ -1015,9 +1075,7 @@ QByteArray GameControl::gamePgnText() {
   // The SAN comes from a replay in the engine, which no search may overlap.
   const bool searched = m_search != Search::None || m_seat->EngineBusy();
   StopThinking();
-  const QByteArray text = records::GamePgn(gameRecord(m_moves));
-  // The replay began a new game in the engine, with its settings.
-  restoreMaxDepth();
+  const QByteArray text = wholeGameText();
   emit positionChanged();
   if (searched) ResumeTurn();
   return text;
@@ -1033,14 +1091,19 @@ std::string GameControl::positionFen() const {
 
 QByteArray GameControl::keptGameText() {
   // The whole line: moves taken back (a walk back through the game) count too.
+  const std::vector<MoveRecord> line = wholeLine();
+  if (line.empty()) return {};
+  if (m_start == m_openedKeptStart &&
+      std::equal(line.begin(), line.end(), m_openedKeptLine.begin(), m_openedKeptLine.end(), SameMove))
+    return {};
+  return wholeGameText();
+}
+
+QByteArray GameControl::wholeGameText() {
   std::vector<PlayedMove> line = m_moves;
   for (auto group = m_redo.rbegin(); group != m_redo.rend(); ++group)
     line.insert(line.end(), group->begin(), group->end());
-  if (line.empty()) return {};
   records::GameToSave game = gameRecord(line);
-  if (m_start == m_openedKeptStart &&
-      std::equal(game.moves.begin(), game.moves.end(), m_openedKeptLine.begin(), m_openedKeptLine.end(), SameMove))
-    return {};
   if (!m_redo.empty()) {
     // The result is that of the line's end, not of the position shown.
     pgn::sanOfGame(m_start, game.moves);
@@ -1078,6 +1141,14 @@ bool GameControl::keepGameText(const QByteArray &text, bool mayStay, QString *ke
 bool GameControl::keepGame(bool mayStay) {
   StopThinking();
   return keepGameText(keptGameText(), mayStay);
+}
+
+bool GameControl::followRedoLine(const MoveRecord &move) {
+  if (m_redo.empty() || m_redo.back().empty() || !SameMoveMade(m_redo.back().front().move, move)) return false;
+  std::vector<PlayedMove> &next = m_redo.back();
+  next.erase(next.begin());
+  if (next.empty()) m_redo.pop_back();
+  return true;
 }
 
 // Reviewing the game
@@ -1193,7 +1264,7 @@ review::Mark GameControl::markOf(size_t move) const {
 
 std::optional<GameControl::ReviewedMove> GameControl::reviewedMove() const {
   const size_t shown = m_moves.size();
-  if (m_review.empty() || shown == 0 || shown >= m_review.size()) return std::nullopt;
+  if (m_setupMode || m_review.empty() || shown == 0 || shown >= m_review.size()) return std::nullopt;
   ReviewedMove reviewed;
   reviewed.before = m_review[shown - 1].value;
   reviewed.after = m_review[shown].value;

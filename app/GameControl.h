@@ -65,6 +65,7 @@ class GameControl : public QObject {
   struct PlayedMove {
     MoveRecord move{};
     uint8_t mover = 0;
+    bool byEngine = false;  // the engine's move in the game, not a person's nor a file's
   };
 
   // How a game replaces the one on the board, for what follows it.
@@ -118,6 +119,11 @@ class GameControl : public QObject {
   int searchesStarted() const { return m_searchesStarted; }
   bool isComputerTurn() const;
   bool canUndo() const { return undoLength() > 0; }
+  // The search's read-outs (the value, the line, the move searched) belong to
+  // the position shown: a search of it runs or ended there, or its move just
+  // played was the first of its line. False after any other change of
+  // position, until the next search starts.
+  bool searchReadoutsShown() const { return m_searchReadoutsShown; }
   bool canRedo() const;
 
   // The built-in engine's reasons at the position shown. Asked of the engine
@@ -222,8 +228,10 @@ class GameControl : public QObject {
   int64_t deadline() const;
   void applyDialogDeadline(int searchesBefore, int64_t deadline);
 
-  // The game's records: PGN for Save As and Copy game (a search stops for the
-  // replay that gives the SAN and goes on after it), and the FEN shown.
+  // The game's records: PGN for Save As and Copy game, the whole game with
+  // the moves waiting for Redo and the result of its end (a search stops for
+  // the replay that gives the SAN and goes on after it), and the FEN of the
+  // position shown.
   QByteArray gamePgnText();
   std::string positionFen() const;
   // The game's tags as its record writes them now: the Seven Tag Roster,
@@ -352,6 +360,16 @@ class GameControl : public QObject {
   // when it has no moves (or is a kept game opened and left unchanged). No
   // search may be running; the engine stays at the position shown.
   QByteArray keptGameText();
+  // The PGN of the whole line, the moves waiting for Redo included, with the
+  // result of its end. No search may be running; the engine stays at the
+  // position shown.
+  QByteArray wholeGameText();
+  // A move made that is the next one waiting for Redo follows the line
+  // instead of replacing it: it is taken from the moves waiting, and true.
+  bool followRedoLine(const MoveRecord &move);
+  // The engine played a side of a game the person has not joined yet, and
+  // `mode` gives the person that side: true.
+  bool unjoinedGameFor(uint8_t mode) const;
   // False when the game could not be kept and the person, asked when
   // `mayStay`, wants it to stay on the board. `keptPath` gets the kept file.
   bool keepGameText(const QByteArray &text, bool mayStay = false, QString *keptPath = nullptr);
@@ -383,6 +401,7 @@ class GameControl : public QObject {
   bool m_haveFoundMove = false;
   MoveRecord m_foundMove{};
   bool m_looking = false;
+  bool m_searchReadoutsShown = false;
   // The line a search's move would replace, recorded as the search started.
   QByteArray m_replacedLine;
   QTimer *m_timeTimer = nullptr;

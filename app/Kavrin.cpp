@@ -741,6 +741,9 @@ void TKavrin::StartSetup() {
     m_typing->clear();
     Board->SetEnabled(true);
     m_readouts->hideStatusForSetup();
+    m_analysis->clear();
+    m_analysis->showWhy(*m_game);
+    m_analysis->showReview(*m_game);
     SavedCaption = windowTitle().left(255);
     setWindowTitle("Kavrin - Setup");
   } else {
@@ -751,6 +754,8 @@ void TKavrin::StartSetup() {
     // A resignation stands until the position changes; the status would no
     // longer tell it, so its words come back.
     if (m_game->leaveSetup()) m_readouts->restoreStatusAfterSetup();
+    m_analysis->showWhy(*m_game);
+    m_analysis->showReview(*m_game);
   }
 }
 

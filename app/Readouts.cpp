@@ -234,6 +234,8 @@ void Readouts::update(const GameControl &control) {
   // 2-3. A finished game keeps its words.
   const TEngineSeat::Readout readout = control.seat()->ReadoutOf(200);
   if (control.gameOver()) return;
+  // Words of another position are not shown again once cleared.
+  if (!control.searchReadoutsShown()) return;
   // 4. The best line, as much of it as fits 200 characters.
   LHint->setText(readout.line);
   // 5. The root move being searched, with the depth: "5:Nf3".

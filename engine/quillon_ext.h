@@ -100,7 +100,8 @@ typedef struct QuillonEvalTerms {
   int32_t material[2];      /* the values of the colour's pieces (kings are not counted) */
   int32_t placement[2];     /* the table entries of the squares its pieces stand on, kings included */
   int32_t pawnStructure[2]; /* doubled and isolated pawns: 0 or below */
-  int32_t gameStage;        /* 0 (bare endgame) to 255: the material left, on which the tables depend */
+  int32_t gameStage;        /* the material left, on which the tables depend: 0 in a bare endgame, 47 with
+                               every piece on (more only after a promotion; 255 at most) */
   int32_t value;            /* from the side to move's view: its material, placement and pawn
                                structure less the other side's, which is the value the search
                                starts from at its root */

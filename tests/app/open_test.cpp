@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -348,7 +349,8 @@ TEST_F(OpenTest, UndoRedoAndCopyAfterALoad) {
   Key(Qt::Key_C, Qt::ControlModifier);
   const QString text = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(text.contains("[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1\"]")) << text.toStdString();
-  EXPECT_TRUE(text.contains("1. Ra2 Ra7 *")) << text.toStdString();
+  // The whole game, the move waiting for Redo too.
+  EXPECT_TRUE(text.contains("1. Ra2 Ra7 2. Ra1 *")) << text.toStdString();
   CheckShown();
 }
 
@@ -607,6 +609,63 @@ TEST_F(KeptGames, ReplacedAndClosedGamesOpenAgain) {
   // The newest is listed first.
   EXPECT_TRUE(RecentCaptions().value(0).endsWith(", 3 moves")) << RecentCaptions().join('|').toStdString();
 }
+
+// Moves taken back and played again as they were replace nothing: the line
+// is kept once, when it is replaced; a line that goes otherwise later is kept
+// whole as it was, beside the new one.
+struct ReplayRow {
+  const char *name;
+  const char *fen;  // opened first when given
+  bool engineBlack;
+  const char *before;  // played, then taken back by `undos` Undos
+  int undos;
+  const char *again;  // played from there
+  int engineMovesAgain;
+  const char *kept;  // the moves of each kept game, newest first
+};
+void PrintTo(const ReplayRow &row, std::ostream *out) { *out << row.name; }
+
+class ReplayedLine : public KeptGames, public ::testing::WithParamInterface<ReplayRow> {};
+
+TEST_P(ReplayedLine, IsKeptOnce) {
+  const ReplayRow &row = GetParam();
+  if (row.fen) DropFile(*window, Write("start.fen", row.fen));
+  if (row.engineBlack) Item("KavrinBlack2")->trigger();
+  const auto play = [&](const char *moves, int engineMoves) {
+    for (const QString &move : QString(moves).split(' ')) {
+      const int before = window->Game()->halfMoveCount();
+      Drag({move.toLatin1().constData()});
+      if (engineMoves-- > 0) {
+        ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 && Idle(); }, 30000));
+      }
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(play(row.before, row.engineBlack ? 1 : 0));
+  for (int i = 0; i < row.undos; ++i) Key(Qt::Key_Backspace);
+  ASSERT_NO_FATAL_FAILURE(play(row.again, row.engineMovesAgain));
+  Item("NewGame1")->trigger();
+  EXPECT_TRUE(messages.seen.empty());
+  QStringList files = KeptFiles();
+  std::sort(files.begin(), files.end(), std::greater<>());
+  const QStringList expected = QString(row.kept).split('|');
+  ASSERT_EQ(files.size(), expected.size()) << files.join(' ').toStdString();
+  const QDir folder(home.filePath(QCoreApplication::applicationName() + "/games"));
+  for (int i = 0; i < files.size(); ++i) {
+    QFile file(folder.filePath(files[i]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(expected[i])) << text.toStdString();
+  }
+}
+
+const ReplayRow ReplayRows[] = {
+    {"APersonPlaysTheLineAgain", nullptr, false, "e2e4 e7e5 g1f3", 2, "e7e5 g1f3", 0, "1. e4 e5 2. Nf3 *"},
+    {"ThenGoesOtherwise", nullptr, false, "e2e4 e7e5 g1f3", 2, "e7e5 b1c3", 0, "1. e4 e5 2. Nc3 *|1. e4 e5 2. Nf3 *"},
+    // The engine's only answer is the one it gave before.
+    {"TheEngineAnswersAsBefore", "7k/7p/8/8/8/8/8/K5R1 w - - 0 1", true, "g1g8", 1, "g1g8", 1, "1. Rg8+ Kxg8 *"},
+};
+INSTANTIATE_TEST_SUITE_P(Kept, ReplayedLine, ::testing::ValuesIn(ReplayRows),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // A kept file's tags are shown as they are written: an "&" is no access key,
 // a tab no shortcut column; a file without a game is listed by its name.

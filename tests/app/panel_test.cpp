@@ -18,6 +18,9 @@
 
 #include "AnalysisPanel.h"
 #include "EngineSeat.h"
+#include "GameRecords.h"
+#include "Moves.h"
+#include "San.h"
 #include "dialog_support.h"
 #include "engines/Uci.h"
 #include "window_support.h"
@@ -332,6 +335,70 @@ TEST_F(PanelTest, AProgramsTwoLinesShowInSanFromWhitesSide) {
   EXPECT_EQ(PanelText("PanelLine1"), Minus + "0.31  1... e5 2. Nf3");
   EXPECT_TRUE(WaitFor([&] { return Told().contains("setoption name MultiPV value 1"); }))
       << Told().join('|').toStdString();
+  EXPECT_EQ(Warnings(), "");
+}
+
+// Every read-out belongs to the position shown, or is empty: a pasted
+// position shows nothing of the search before it.
+TEST_F(PanelTest, APastedPositionShowsNothingOfTheSearchBefore) {
+  Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(PanelShown());
+  Paste("r3k2r/pp3ppp/2n5/3p4/3P4/2N5/PP3PPP/R3K2R b KQkq - 0 14");  // out of the book
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] {
+    window->TimerProc();
+    return !Text("CurLabel").isEmpty() && !Text("LValue").isEmpty() && !PanelText("PanelLine1").isEmpty();
+  }));
+  Paste("6k1/5pp1/7p/8/8/2N4P/5PP1/6K1 w - - 0 12");
+  for (int tick = 0; tick < 3; ++tick) {
+    window->TimerProc();
+    for (const char *name : {"CurLabel", "LNodes", "LValue", "LHint"}) EXPECT_EQ(Text(name), "") << name;
+    for (const char *name : {"PanelValue", "PanelDepth", "PanelLine1"}) EXPECT_EQ(PanelText(name), "") << name;
+  }
+}
+
+// A beginner's level plays other moves than the line it searched: after each
+// of them the status bar and the panel show nothing of that line, and after
+// a move of its line they show the line from that move.
+TEST_F(PanelTest, AfterTheEnginesMoveTheLineShownBeginsWithIt) {
+  engines::EngineChoice choice;
+  choice.builtInLimit = true;
+  choice.builtInLevel = 1;
+  window->Game()->seat()->SetChoice(choice, {});
+  TEngineSeat::SetLevelSeed(4242);
+  Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(PanelShown());
+  Item("KavrinBlack2")->trigger();
+  int otherMoves = 0;
+  for (int turn = 0; turn < 12 && !window->Game()->gameOver(); ++turn) {
+    const std::vector<MoveRecord> legal = pgn::legalMoves();
+    ASSERT_FALSE(legal.empty());
+    const MoveRecord move = legal[static_cast<size_t>(turn * 5) % legal.size()];
+    if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
+    const int before = window->Game()->halfMoveCount();
+    DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
+    if (window->Game()->gameOver()) break;
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 && Idle(); }, 30000));
+    window->TimerProc();
+    const MoveRecord answer = window->Game()->moves().back().move;
+    const QString notation = records::MoveNotation(answer, 10);
+    pgn::Position position = window->Game()->gameStart();
+    for (size_t i = 0; i + 1 < window->Game()->moves().size(); ++i)
+      position = pgn::positionAfter(position, window->Game()->moves()[i].move);
+    const QString san =
+        QString::fromStdString(pgn::sanLine(position, {engines::uci::Coordinates(answer).toStdString()}, 1));
+    if (!window->Game()->seat()->ReadoutOf(200).line.startsWith(notation + ' ')) ++otherMoves;
+    SCOPED_TRACE(san.toStdString());
+    const QString line = Text("LHint"), panel = PanelText("PanelLine1");
+    EXPECT_TRUE(line.isEmpty() || line.startsWith(notation + ' ')) << line.toStdString();
+    EXPECT_TRUE(panel.isEmpty() || panel.contains(QRegularExpression("^\\S*\\s*" + QRegularExpression::escape(san))))
+        << panel.toStdString();
+    // No value ("book" included) without the line it is of.
+    EXPECT_TRUE(!line.isEmpty() || Text("LValue").isEmpty()) << Text("LValue").toStdString();
+    EXPECT_TRUE(!panel.isEmpty() || PanelText("PanelValue").isEmpty()) << PanelText("PanelValue").toStdString();
+  }
+  TEngineSeat::SetLevelSeed(0);
+  EXPECT_GT(otherMoves, 0) << "the level played its line's moves only";
   EXPECT_EQ(Warnings(), "");
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "AnalysisPanel.h"
 #include "dialog_support.h"
@@ -266,6 +267,7 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
       "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2",
       "8/2p5/1p1p4/pP1P4/P7/2k5/8/4K3 w - - 0 40",
       "r3k2r/pp3ppp/2n5/3p4/3P4/2N5/PP3PPP/R3K2R b KQkq - 0 14",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
   };
   Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_FALSE(Panel()->isHidden());
@@ -295,7 +297,11 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
     EXPECT_EQ(WhyText("WhyTotal"), PanelValueText(white));
     EXPECT_EQ(WhyText("WhyMaterialWhite"), PanelValueText(engine.material[QUILLON_WHITE]));
     EXPECT_EQ(WhyText("WhyMaterialBlack"), PanelValueText(-engine.material[QUILLON_BLACK]));
-    EXPECT_EQ(WhyText("WhyStage"), QStringLiteral("%1/255").arg(engine.gameStage));
+    // The stage on the engine's own scale: 47 with every piece on, 0 in a bare endgame.
+    EXPECT_EQ(WhyText("WhyStage"), QStringLiteral("%1/47").arg(engine.gameStage));
+    if (std::string_view(fen).starts_with("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w")) {
+      EXPECT_EQ(WhyText("WhyStage"), "47/47");
+    }
     double sum = 0;
     for (const char *name : {"WhyMaterialWhite", "WhyMaterialBlack", "WhyPawnsWhite", "WhyPawnsBlack",
                              "WhyPlacementWhite", "WhyPlacementBlack"}) {
@@ -363,6 +369,26 @@ TEST_F(ReasonsTest, NothingIsAskedOfTheEngineWhileItSearches) {
     EXPECT_EQ(board->shownSquareValues()->colour, QUILLON_BLACK);
     EXPECT_TRUE(Label("SquareValuesLegend")->isVisible());
   }
+}
+
+// While a position is set up, "Why" shows nothing of the game's position; it
+// comes back with the game when the setup is given up.
+TEST_F(ReasonsTest, WhyIsEmptyWhileAPositionIsSetUp) {
+  Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(Panel()->isHidden());
+  Paste("6k1/5pp1/7p/8/8/2N4P/5PP1/6K1 w - - 0 12");
+  ASSERT_FALSE(WhyText("WhyTotal").isEmpty());
+  const QString total = WhyText("WhyTotal");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(window->Game()->setupMode());
+  for (int tick = 0; tick < 3; ++tick) {
+    window->TimerProc();
+    for (const char *name : {"WhyTotal", "WhyStage", "WhyMaterialWhite", "WhyPlacementBlack"})
+      EXPECT_EQ(WhyText(name), "") << name;
+  }
+  Item("AbortSetup1")->trigger();
+  ASSERT_FALSE(window->Game()->setupMode());
+  EXPECT_EQ(WhyText("WhyTotal"), total);
 }
 
 }  // namespace

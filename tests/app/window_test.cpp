@@ -145,6 +145,28 @@ TEST_F(WindowTest, ANewGameKeepsTheDepthLimit) {
   EXPECT_EQ(depth, 2);
 }
 
+// Kavrin White opens a new game, and the person then takes White: the engine
+// does not answer its own move, the game starts again with the person's move.
+TEST_F(WindowTest, ChoosingTheOtherSideBeforeMovingStartsTheGameAgain) {
+  Item("KavrinWhite1")->trigger();
+  Key(Qt::Key_N, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }, 30000));
+  Item("KavrinBlack2")->trigger();
+  EXPECT_EQ(window->Game()->halfMoveCount(), 0);
+  EXPECT_EQ(GetPlayer(), QUILLON_WHITE);
+  EXPECT_EQ(Cell(0, 1), "");
+  EXPECT_EQ(BoardDifference(*board), "");
+  EXPECT_FALSE(Item("Redo1")->isEnabled());
+  // The person's first move is the game's first, and the engine answers it.
+  Drag({"e2e4"});
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }, 30000));
+  const MoveRecord first = window->Game()->moves()[0].move;
+  EXPECT_EQ(std::string({char('a' + first.fromFile - 1), char('0' + first.fromRank), char('a' + first.toFile - 1),
+                         char('0' + first.toRank)}),
+            "e2e4");
+  EXPECT_EQ(Cell(0, 1), " e4");
+}
+
 // After a game is over nothing starts: no search, no clock, from any command.
 TEST_F(WindowTest, NothingStartsAfterTheGameIsOver) {
   Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
@@ -1051,6 +1073,61 @@ TEST_F(SaveTest, ASetUpPositionAgainstTheEngine) {
   EXPECT_TRUE(text.contains("[Black \"Quillon\"]")) << text.toStdString();
   EXPECT_TRUE(text.contains("[Result \"*\"]")) << text.toStdString();
   ASSERT_NO_FATAL_FAILURE(CheckSaved(dir.filePath("setup.pgn")));
+}
+
+// A game walked back is still the whole game: Save As and Copy game write
+// every move, those waiting for Redo too, with the result of its end; Copy
+// position gives the position shown.
+TEST_F(SaveTest, AGameWalkedBackIsWrittenWhole) {
+  const struct {
+    const char *name;
+    const char *pgn;  // opened when given, else `moves` are played on the board
+    const char *moves;
+    int back;           // half-moves walked back by Home and then Right
+    const char *whole;  // the moves as written, with the result
+    const char *result;
+    const char *shownFen;
+  } rows[] = {
+      {"opened", "[Event \"Club\"]\n[Result \"1/2-1/2\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1/2-1/2\n", nullptr, 4,
+       "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1/2-1/2", "[Result \"1/2-1/2\"]",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
+      {"played to mate", nullptr, "f2f3 e7e5 g2g4 d8h4", 3, "1. f3 e5 2. g4 Qh4# 0-1", "[Result \"0-1\"]",
+       "rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - 0 1"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Item("NewGame1")->trigger();
+    if (row.pgn) {
+      const QString path = dir.filePath(QStringLiteral("%1.pgn").arg(row.name));
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(row.pgn);
+      file.close();
+      DropFile(*window, path);
+    } else {
+      for (const QString &move : QString(row.moves).split(' ')) Drag({move.toLatin1().constData()});
+    }
+    const int all = window->Game()->halfMoveCount();
+    Key(Qt::Key_Home);
+    for (int i = 0; i < all - row.back; ++i) Key(Qt::Key_Right);
+    ASSERT_EQ(window->Game()->halfMoveCount(), all - row.back);
+    const QString path = dir.filePath(QStringLiteral("%1 walked back.pgn").arg(row.name));
+    SaveAs(path);
+    const QString saved = Read(path);
+    EXPECT_TRUE(saved.contains(row.whole)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(row.result)) << saved.toStdString();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(row.whole)) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(row.result)) << copied.toStdString();
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), row.shownFen);
+    // Nothing of the game moved: the moves still wait for Redo.
+    EXPECT_EQ(window->Game()->halfMoveCount(), all - row.back);
+    EXPECT_EQ(BoardDifference(*board), "");
+    Key(Qt::Key_End);
+    EXPECT_EQ(window->Game()->halfMoveCount(), all);
+  }
 }
 
 TEST_F(SaveTest, AnOldGameFile) {
