@@ -139,21 +139,27 @@ TEST_F(ControlTest, ClickingTheListIsLooking) {
   EXPECT_EQ(ListedMoves(), played);
 
   // Space on the engine's turn of a walked-back position: the engine plays on
-  // from there, in its time, and its move replaces Black's third move; that
-  // line is kept.
+  // from there, in its time. Another move than Black's third replaces it, and
+  // that line is kept; the same move again follows the line, which is then
+  // the game as it was and is not kept a second time.
   ClickMove(2, 1);
   Key(Qt::Key_Space);
   ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }));
   EXPECT_FALSE(Item("Redo1")->isEnabled());
-  ASSERT_EQ(KeptFiles().size(), 1);
-  EXPECT_TRUE(KeptText(KeptFiles()[0]).contains("3. h3 ")) << KeptText(KeptFiles()[0]).toStdString();
+  if (ListedMoves() == played) {
+    EXPECT_TRUE(KeptFiles().isEmpty());
+  } else {
+    ASSERT_EQ(KeptFiles().size(), 1);
+    EXPECT_TRUE(KeptText(KeptFiles()[0]).contains("3. h3 ")) << KeptText(KeptFiles()[0]).toStdString();
+  }
+  const qsizetype kept = KeptFiles().size();
 
   // Black's second move, then a move of the person's own: the line after it is
   // kept, and the engine answers the new move.
   ClickMove(1, 2);
   ASSERT_EQ(window->Game()->halfMoveCount(), 4);
   ASSERT_NO_FATAL_FAILURE(Drag({"d2d3"}));
-  EXPECT_EQ(KeptFiles().size(), 2);
+  EXPECT_EQ(KeptFiles().size(), kept + 1);
   EXPECT_FALSE(Item("Redo1")->isEnabled());
   EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }));
 }
