@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -159,6 +160,10 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
   connect(LimitBox, &QCheckBox::toggled, StrengthEdit, &QSpinBox::setEnabled);
   connect(LimitBox, &QCheckBox::toggled, this, &EngineDlg::StrengthEdited);
   connect(StrengthEdit, &QSpinBox::valueChanged, this, &EngineDlg::StrengthEdited);
+  connect(LimitBox, &QCheckBox::toggled, this, &EngineDlg::SettingsEdited);
+  connect(StrengthEdit, &QSpinBox::valueChanged, this, &EngineDlg::SettingsEdited);
+  connect(ThreadsEdit, &QSpinBox::valueChanged, this, &EngineDlg::SettingsEdited);
+  connect(HashEdit, &QSpinBox::valueChanged, this, &EngineDlg::SettingsEdited);
 
   m_probe = new EngineProbe(this);
   connect(m_probe, &EngineProbe::found, this, &EngineDlg::Found);
@@ -241,6 +246,8 @@ void EngineDlg::SelectionChanged() {
 }
 
 void EngineDlg::ShowRow(int row) {
+  // What is shown here is the row's, not the person's edit.
+  const QScopedValueRollback<bool> showing(m_showing, true);
   const QString name = row < 0 ? QString() : EngineList->item(row)->data(Qt::UserRole).toString();
   const FoundEngine *found = nullptr;
   for (const FoundEngine &engine : m_engines)
@@ -296,6 +303,18 @@ void EngineDlg::StrengthEdited() {
   m_edit.builtInLevel = StrengthEdit->value();
   const int level = StrengthEdit->value();
   LevelText->setText(tr("%1 \u2014 %2").arg(level).arg(QString::fromLatin1(quillon::levels::Description(level))));
+}
+
+void EngineDlg::SettingsEdited() {
+  if (m_showing || BuiltInShown() || EngineList->currentRow() < 0) return;
+  // Kept as typed, so that a look at another row, or the list filled in by a
+  // probe that answers late, shows them again rather than the old ones.
+  if (LimitBox->isEnabled()) {
+    m_edit.settings.limitStrength = LimitBox->isChecked();
+    m_edit.settings.strength = StrengthEdit->value();
+  }
+  if (ThreadsEdit->isEnabled()) m_edit.settings.threads = ThreadsEdit->value();
+  if (HashEdit->isEnabled()) m_edit.settings.hashMb = HashEdit->value();
 }
 
 void EngineDlg::addEngine(const EngineEntry &given) {

@@ -70,6 +70,8 @@ class EngineDlg : public QDialog {
   // what the check box and the spin box show.
   bool BuiltInShown() const;
   void StrengthEdited();
+  // A UCI engine's row is the current one: its settings are what the fields show.
+  void SettingsEdited();
   void RefreshRows();
   int RowOf(const QString &name) const;
 
@@ -79,6 +81,7 @@ class EngineDlg : public QDialog {
   QList<EngineEntry> m_candidates;    // the known engines installed, in the table's order
   QHash<QString, QString> m_trouble;  // why an engine, by name, is not (yet) usable
   EngineProbe *m_probe = nullptr;
+  bool m_showing = false;  // while ShowRow fills the fields in
 
   QListWidget *EngineList = nullptr;
   QLabel *StatusLabel = nullptr;

@@ -8,12 +8,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 
 #include "BoardMarks.h"
 #include "ChessTimer.h"
 #include "GameEndDlg.h"
 #include "Options.h"
+#include "TimeCtrl.h"
 #include "platform/System.h"
 #include "window_support.h"
 // After the test framework, which it uses.
@@ -319,6 +322,70 @@ TEST_F(CountDownTest, TheEngineGetsItsIncrement) {
   const int64_t used = window->Game()->clock(1).GetCurTicks();
   EXPECT_LT(used, 60000 / 10) << "a share of its minute";
   EXPECT_EQ(Text("LBTime"), CountDownText(60000 + 1000 - used));
+}
+
+// The increment as a person sets it: typed on the Clocks page of Options ->
+// Time limits, shown again the next time the dialog opens, kept for the next
+// run, and added to each clock after its move.
+TEST_F(CountDownTest, TheIncrementTypedInTheDialogIsShownAgainAndUsed) {
+  const struct {
+    const char *name;
+    const char *typed;
+    int shown;
+    const char *white, *black;  // after 1. e4 in 3 s and 1... e5 in 4 s
+    const char *tag;
+  } rows[] = {{"FiveSeconds", "5", 5, "1:05", "1:01", "60+5"},
+              {"None", "0", 0, "1:00", "0:56", "60"},
+              {"Emptied", "", 0, "1:00", "0:56", "60"},
+              {"Twelve", "12", 12, "1:12", "1:08", "60+12"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Options().clocks = {false, 0};
+    WhenShown<TPagesDlg>([&](TPagesDlg &dialog) {
+      auto *pages = dialog.findChild<QTabWidget *>();
+      Click(Child<QRadioButton>(dialog, "BGametime"));
+      auto *minutes = Child<QSpinBox>(dialog, "SpinEdit2");
+      minutes->setFocus();
+      minutes->selectAll();
+      QTest::keyClicks(minutes, "1");
+      ClickTab(pages, "Clocks");
+      auto *box = Child<QCheckBox>(dialog, "CountDownBox");
+      auto *increment = Child<QSpinBox>(dialog, "IncrementEdit");
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+      ASSERT_TRUE(increment->isEnabled());
+      increment->setFocus();
+      increment->selectAll();
+      QTest::keyClick(increment, Qt::Key_Delete);
+      QTest::keyClicks(increment, row.typed);
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    Item("Timelimits1")->trigger();
+    EXPECT_EQ(Options().clocks, (TClockOptions{true, row.shown * 1000}));
+    // Opened again: the page shows what was typed, and Cancel keeps it.
+    WhenShown<TPagesDlg>([&](TPagesDlg &dialog) {
+      ClickTab(dialog.findChild<QTabWidget *>(), "Clocks");
+      EXPECT_TRUE(Child<QCheckBox>(dialog, "CountDownBox")->isChecked());
+      EXPECT_TRUE(Child<QSpinBox>(dialog, "IncrementEdit")->isEnabled());
+      EXPECT_EQ(Child<QSpinBox>(dialog, "IncrementEdit")->text(), QString::number(row.shown));
+      Click(Child<QPushButton>(dialog, "CancelBtn"));
+    });
+    Item("Timelimits1")->trigger();
+    const TClockOptions typed = Options().clocks;
+    Options() = {};
+    LoadOptions();
+    EXPECT_EQ(Options().clocks, typed) << "read back at the next start";
+    // The clocks of the next game.
+    Item("NewGame1")->trigger();
+    EXPECT_EQ(Text("LWTime"), "1:00");
+    Pass(3000);
+    Drag({"e2e4"});
+    Pass(4000);
+    Drag({"e7e5"});
+    EXPECT_EQ(Text("LWTime"), row.white);
+    EXPECT_EQ(Text("LBTime"), row.black);
+    const QByteArray pgn = window->Game()->gamePgnText();
+    EXPECT_TRUE(pgn.contains("[TimeControl \"" + QByteArray(row.tag) + "\"]")) << pgn.toStdString();
+  }
 }
 
 // Game → Resign and Offer draw, in each mode that has them.

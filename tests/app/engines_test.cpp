@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <ostream>
@@ -782,6 +783,121 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   ASSERT_EQ(chosen.added.size(), 2);
   EXPECT_EQ(chosen.added[1].folder, QDir::tempPath());
   EXPECT_EQ(dialog.chosenEntry().name, QStringLiteral("Mine (2)"));
+}
+
+// The fields of the row shown, as a person moves the selection between the
+// built-in engine and a UCI engine and back: each row shows its own label,
+// range and values, a level typed for the built-in engine is still there
+// when the person comes back to it, OK keeps what the rows showed last, and
+// Cancel keeps nothing of it.
+TEST(EngineDialog, EachRowShowsItsOwnFieldsAndOnlyOKKeepsThem) {
+  const EngineFolder folder;
+  EngineChoice given;
+  given.added << Fake(QStringLiteral("good"), QStringLiteral("Mine"));
+  given.added[0].userAdded = true;
+  given.chosen = QStringLiteral("Mine");
+  given.settings = EngineSettings{true, 1200, 2, 64};
+  given.builtInLimit = true;
+  given.builtInLevel = 3;
+
+  struct Shown {
+    const char *label;
+    int minimum, maximum, value;
+    bool limitChecked, strengthEnabled;
+    const char *levelText;  // nullptr: hidden
+    int threads, hash;      // -1: not offered
+  };
+  const Shown mine{"Elo:", 1000, 2000, 1200, true, true, nullptr, 2, 64};
+  const auto expectShown = [](EngineDlg &dialog, const Shown &shown, const char *where) {
+    SCOPED_TRACE(where);
+    auto *strength = Child<QSpinBox>(dialog, "StrengthEdit");
+    EXPECT_EQ(QString(Child<QLabel>(dialog, "StrengthLabel")->text()).remove(QLatin1Char('&')),
+              QString::fromLatin1(shown.label));
+    EXPECT_EQ(strength->minimum(), shown.minimum);
+    EXPECT_EQ(strength->maximum(), shown.maximum);
+    EXPECT_EQ(strength->value(), shown.value);
+    EXPECT_EQ(strength->isEnabled(), shown.strengthEnabled);
+    EXPECT_EQ(Child<QCheckBox>(dialog, "LimitBox")->isChecked(), shown.limitChecked);
+    auto *levelText = Child<QLabel>(dialog, "LevelText");
+    EXPECT_EQ(levelText->isVisible(), shown.levelText != nullptr);
+    if (shown.levelText) {
+      EXPECT_EQ(levelText->text(), QString::fromUtf8(shown.levelText));
+    }
+    for (const auto &[name, value] : {std::pair{"ThreadsEdit", shown.threads}, std::pair{"HashEdit", shown.hash}}) {
+      auto *spin = Child<QSpinBox>(dialog, name);
+      EXPECT_EQ(spin->isEnabled(), value >= 0) << name;
+      if (value >= 0) {
+        EXPECT_EQ(spin->value(), value) << name;
+      }
+    }
+  };
+  const auto clickRow = [](EngineDlg &dialog, const QString &caption) {
+    auto *list = Child<QListWidget>(dialog, "EngineList");
+    const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << caption.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.first()).center());
+    ASSERT_EQ(list->currentItem(), rows.first()) << caption.toStdString();
+  };
+  const auto type = [](QSpinBox *spin, const char *text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+  };
+
+  // The same moves between the rows, then OK or Cancel.
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    EngineDlg dialog(given, nullptr, {folder.path()});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    expectShown(dialog, mine, "the chosen engine, as it was kept");
+    clickRow(dialog, "Quillon (built in)");
+    expectShown(dialog, {"Level:", 1, 10, 3, true, true, "3 \u2014 casual player", -1, -1}, "the built-in engine");
+    type(Child<QSpinBox>(dialog, "StrengthEdit"), "7");
+    expectShown(dialog, {"Level:", 1, 10, 7, true, true, "7 \u2014 tournament player", -1, -1}, "a level typed");
+    clickRow(dialog, "Fake good");
+    expectShown(dialog, mine, "another UCI engine, with the kept settings");
+    clickRow(dialog, "Quillon (built in)");
+    expectShown(dialog, {"Level:", 1, 10, 7, true, true, "7 \u2014 tournament player", -1, -1},
+                "the built-in engine again, with the level typed");
+    // Its box unticked: the level stays shown, not in force.
+    auto *limit = Child<QCheckBox>(dialog, "LimitBox");
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+    expectShown(dialog, {"Level:", 1, 10, 7, false, false, "7 \u2014 tournament player", -1, -1}, "unlimited");
+    clickRow(dialog, "Mine");
+    expectShown(dialog, mine, "the chosen engine again");
+    type(Child<QSpinBox>(dialog, "StrengthEdit"), "1500");
+    type(Child<QSpinBox>(dialog, "HashEdit"), "128");
+    clickRow(dialog, "Quillon (built in)");
+    expectShown(dialog, {"Level:", 1, 10, 7, false, false, "7 \u2014 tournament player", -1, -1},
+                "the built-in engine once more");
+    clickRow(dialog, "Mine");
+    expectShown(dialog, {"Elo:", 1000, 2000, 1500, true, true, nullptr, 2, 128}, "the values typed, still there");
+    Click(Child<QPushButton>(dialog, ok ? "OKBtn" : "CancelBtn"));
+    EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    const EngineChoice kept = dialog.choice();
+    EXPECT_EQ(kept.chosen, QStringLiteral("Mine"));
+    EXPECT_EQ(kept.builtInLimit, !ok);
+    EXPECT_EQ(kept.builtInLevel, ok ? 7 : 3);
+    EXPECT_EQ(kept.BuiltInLevel(), ok ? 10 : 3) << "the level in force";
+    EXPECT_EQ(kept.settings, ok ? (EngineSettings{true, 1500, 2, 128}) : given.settings)
+        << kept.settings.strength << " " << kept.settings.hashMb;
+  }
+
+  // OK on the built-in engine's row chooses it at the level shown.
+  EngineDlg dialog(given, nullptr, {folder.path()});
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+  clickRow(dialog, "Fake good");
+  clickRow(dialog, "Quillon (built in)");
+  type(Child<QSpinBox>(dialog, "StrengthEdit"), "2");
+  clickRow(dialog, "Mine");
+  clickRow(dialog, "Quillon (built in)");
+  expectShown(dialog, {"Level:", 1, 10, 2, true, true, "2 \u2014 novice", -1, -1}, "before OK");
+  Click(Child<QPushButton>(dialog, "OKBtn"));
+  EXPECT_EQ(dialog.choice().chosen, QString());
+  EXPECT_EQ(dialog.choice().BuiltInLevel(), 2);
 }
 
 // The Add engine dialog as the Add button opens it: each label shows its caption

@@ -2,6 +2,7 @@
 // positions pasted as FEN, moves dragged or typed with the keys, and what the
 // list and the line under the board then show.
 #include <QClipboard>
+#include <string>
 
 #include "BoardMarks.h"
 #include "window_support.h"
@@ -278,6 +279,50 @@ TEST_F(NotationTest, TypedMovesThatAreRefused) {
     EXPECT_TRUE(Item("Analysis2")->isChecked()) << "Esc cleared the text only";
     Item("Twoplayers2")->trigger();
   }
+}
+
+// Typed from the number pad: its digits, minus and plus come with the keypad
+// modifier, and its Enter is Key_Enter; each is taken as the main keys are.
+TEST_F(NotationTest, MovesTypedOnTheNumberPad) {
+  const struct {
+    const char *name;
+    const char *fen;
+    const char *typed;  // digits and signs from the pad, letters from the main keys
+    const char *san;
+  } rows[] = {
+      {"Pawn", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e4", "e4"},
+      {"Coordinates", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", "Nf3"},
+      {"CastlingWithZeros", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "0-0", "O-O"},
+      {"LongCastlingWithZeros", "r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "0-0-0", "O-O-O"},
+      {"WithItsCheck", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ra8+", "Ra8+"},
+      {"Promotion", "8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "e7e8q", "e8=Q"},
+  };
+  ChooseStandard(true);
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Paste(row.fen);
+    board->setFocus();
+    for (const char c : std::string(row.typed)) {
+      if ((c >= '0' && c <= '9') || c == '-' || c == '+')
+        QTest::keyClick(board, static_cast<Qt::Key>(c), Qt::KeypadModifier);
+      else
+        QTest::keyClicks(board, QString(QLatin1Char(c)));
+    }
+    EXPECT_EQ(TypedLine(), row.typed);
+    // A digit from the pad after the last one, taken back with Backspace.
+    QTest::keyClick(board, Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_EQ(TypedLine(), QString::fromLatin1(row.typed) + '7');
+    QTest::keyClick(board, Qt::Key_Backspace);
+    QTest::keyClick(board, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(window->Game()->halfMoveCount(), 1);
+    EXPECT_EQ(Cell(0, 1), row.san);
+    EXPECT_EQ(BoardDifference(*board), "");
+    EXPECT_EQ(TypedLine(), "");
+  }
+  // A pad digit alone begins no move (but its zero, castling's): the window's keys keep it.
+  Paste("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  QTest::keyClick(board, Qt::Key_5, Qt::KeypadModifier);
+  EXPECT_EQ(TypedLine(), "");
 }
 
 // Backspace takes back the last character typed, and with nothing typed it is

@@ -667,6 +667,66 @@ const ReplayRow ReplayRows[] = {
 INSTANTIATE_TEST_SUITE_P(Kept, ReplayedLine, ::testing::ValuesIn(ReplayRows),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A file that holds no game, opened over the game on the board: the person is
+// told, the game goes on, and the games kept stay as they were: no copy of
+// the game is left among them, it is kept once when it is replaced, and a
+// kept game opened again is neither spoilt nor kept a second time.
+TEST_F(KeptGames, AFileWithoutAGameLeavesThemAsTheyWere) {
+  const fixtures::Bytes noMoves = fixtures::GameFile({}, 1);
+  const struct {
+    const char *name;
+    const char *file;
+    QByteArray text;
+  } rows[] = {{"Empty", "empty.pgn", ""},
+              {"Prose", "prose.pgn", "The final score was 1-0, and nobody wrote the moves down.\n"},
+              {"AFirstMoveThatDoesNotResolve", "unresolved.pgn", "[White \"A\"]\n[Black \"B\"]\n\n1. Ke5 Nf6 *\n"},
+              {"AnOldGameFileWithoutMoves", "nomoves.chs",
+               QByteArray(reinterpret_cast<const char *>(noMoves.data()), static_cast<qsizetype>(noMoves.size()))}};
+  const auto keptTexts = [&] {
+    QStringList texts;
+    for (const QString &name : KeptFiles()) {
+      QFile file(home.filePath(QCoreApplication::applicationName() + "/games/" + name));
+      texts << name + ':' + QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return texts;
+  };
+  int games = 0;
+  for (const auto &row : rows)
+    for (const Way way : {Way::Dialog, Way::Drop, Way::CommandLine}) {
+      SCOPED_TRACE(std::string(row.name) + (way == Way::Dialog ? " by the dialog"
+                                            : way == Way::Drop ? " dropped"
+                                                               : " named"));
+      const QString path = Write(row.file, row.text);
+      const qsizetype before = KeptFiles().size();
+      Drag({"d2d4", "d7d5"});
+      messages.seen.clear();
+      ASSERT_NO_FATAL_FAILURE(Open(path, way));
+      EXPECT_EQ(messages.seen.size(), 1u) << "the person is told";
+      EXPECT_EQ(KeptFiles().size(), before) << "no copy of the game that goes on";
+      EXPECT_EQ(window->Game()->halfMoveCount(), 2);
+      EXPECT_EQ(Cell(0, 2), " d5");
+      CheckShown();
+      // Replaced now, it is kept once, and opens again as it was.
+      Item("NewGame1")->trigger();
+      ASSERT_EQ(KeptFiles().size(), before + 1);
+      EXPECT_TRUE(RecentCaptions().value(0).endsWith(", 1 move")) << RecentCaptions().join('|').toStdString();
+      ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
+      ASSERT_NO_FATAL_FAILURE(CheckMoves("d2d4 d7d5"));
+
+      // The kept game on the board, the file once more.
+      const QStringList kept = keptTexts();
+      ASSERT_NO_FATAL_FAILURE(Open(path, way));
+      EXPECT_EQ(keptTexts(), kept) << "the kept games are as they were";
+      ASSERT_NO_FATAL_FAILURE(CheckMoves("d2d4 d7d5"));
+      Item("NewGame1")->trigger();
+      EXPECT_EQ(keptTexts(), kept) << "the kept game, unchanged, is not kept a second time";
+      EXPECT_EQ(window->Game()->halfMoveCount(), 0);
+      ++games;
+    }
+  // The games played, each once, and none of the files.
+  EXPECT_EQ(KeptFiles().size(), games);
+}
+
 // A kept file's tags are shown as they are written: an "&" is no access key,
 // a tab no shortcut column; a file without a game is listed by its name.
 TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -19,10 +21,12 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "EngineSeat.h"
 #include "GameControl.h"
+#include "TimeCtrl.h"
 #include "dialog_support.h"
 #include "engines/EngineDlg.h"
 #include "engines/Uci.h"
@@ -240,6 +244,132 @@ TEST_F(SeatTest, TheBuiltInEngineLimitedInTheDialogPlaysAtItsLevel) {
   EXPECT_GE(first.size(), 4);
   EXPECT_EQ(play(), first) << "the same seed, the same game: " << first.join(' ').toStdString();
   TEngineSeat::SetLevelSeed(0);
+  EXPECT_EQ(Warnings(), "");
+}
+
+// Each level as a person meets it, chosen in Players -> Engine... and played
+// with the depth limit of Options -> Time limits at 6 plies: the depth the
+// engine shows, and whether it takes a queen left for nothing. A beginner
+// now and then overlooks it, a club player (one ply, no oversights) never
+// does, and only level 10 searches all 6 plies.
+TEST_F(SeatTest, EachLevelPlaysItsOwnStrength) {
+  const auto chooseLevel = [&](int level) {
+    WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+      auto *list = Child<QListWidget>(dialog, "EngineList");
+      list->setCurrentItem(list->findItems("Quillon (built in)", Qt::MatchExactly).value(0));
+      auto *limit = Child<QCheckBox>(dialog, "LimitBox");
+      if (!limit->isChecked())
+        QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+      auto *spin = Child<QSpinBox>(dialog, "StrengthEdit");
+      spin->setFocus();
+      spin->selectAll();
+      QTest::keyClicks(spin, QByteArray::number(level).constData());
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    Item("Engine1")->trigger();
+  };
+  WhenShown<TPagesDlg>([](TPagesDlg &dialog) {
+    Click(Child<QRadioButton>(dialog, "BPly"));
+    auto *plies = Child<QSpinBox>(dialog, "SpinEdit5");
+    plies->setFocus();
+    plies->selectAll();
+    QTest::keyClicks(plies, "6");
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Item("Timelimits1")->trigger();
+  ASSERT_EQ(Config.TimeControlKind, MaxDepth);
+
+  const struct {
+    int level;
+    int depth;  // as the read-out shows it
+  } rows[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {8, 3}, {9, 4}, {10, 6}};
+  constexpr int Games = 12;
+  int overlooked[11] = {};
+  for (const auto &row : rows) {
+    SCOPED_TRACE("level " + std::to_string(row.level));
+    chooseLevel(row.level);
+    ASSERT_EQ(window->Game()->seat()->Choice().BuiltInLevel(), row.level);
+    for (int game = 0; game < Games; ++game) {
+      TEngineSeat::SetLevelSeed(static_cast<uint64_t>(game + 1));
+      // Black's knight may take White's queen; the kings stand elsewhere in
+      // each game, so that each is a new game with its own seed.
+      const char *whiteKings[] = {"K7", "1K6", "2K5", "3K4", "4K3", "5K2", "6K1", "7K"};
+      const std::string fen =
+          std::string(game < 8 ? "4k3" : "k7") + "/8/5n2/3Q4/8/8/8/" + whiteKings[game % 8] + " b - - 0 1";
+      SetFen(fen.c_str());
+      window->Game()->ResetGame();
+      Item("KavrinBlack2")->trigger();
+      ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }));
+      const QString current = window->Game()->seat()->ReadoutOf(80).current;
+      EXPECT_TRUE(current.startsWith(QString::number(row.depth) + ':')) << current.toStdString();
+      if (engines::uci::Coordinates(window->Game()->moves().back().move) != "f6d5") ++overlooked[row.level];
+      Item("Twoplayers2")->trigger();
+    }
+  }
+  TEngineSeat::SetLevelSeed(0);
+  const std::string counts = [&] {
+    std::string text;
+    for (int level = 1; level <= 10; ++level) text += std::to_string(overlooked[level]) + ' ';
+    return text;
+  }();
+  EXPECT_GE(overlooked[1], Games / 4) << "a beginner overlooks it often: " << counts;
+  EXPECT_GE(overlooked[1], overlooked[2]) << counts;
+  EXPECT_GE(overlooked[2], overlooked[3]) << counts;
+  EXPECT_GE(overlooked[3], overlooked[4]) << counts;
+  EXPECT_GT(overlooked[1], overlooked[4]) << counts;
+  for (const int level : {5, 7, 8, 9, 10}) EXPECT_EQ(overlooked[level], 0) << "level " << level << ": " << counts;
+  EXPECT_LE(overlooked[6], overlooked[4]) << counts;
+  EXPECT_EQ(Warnings(), "");
+}
+
+// The settings typed for a UCI engine in Players -> Engine... are what the
+// engine is told before it plays, and what the dialog shows the next time.
+TEST_F(SeatTest, TheSettingsTypedInTheDialogReachTheEngine) {
+  EngineChoice start;
+  start.added << Fake({"good", "e7e5"}, "Mine");
+  window->Game()->seat()->SetChoice(start, {});
+  const auto type = [](QSpinBox *spin, const char *text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+  };
+  WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    auto *list = Child<QListWidget>(dialog, "EngineList");
+    list->setCurrentItem(list->findItems("Mine", Qt::MatchExactly).value(0));
+    auto *limit = Child<QCheckBox>(dialog, "LimitBox");
+    ASSERT_TRUE(limit->isEnabled());
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+    type(Child<QSpinBox>(dialog, "StrengthEdit"), "1234");
+    type(Child<QSpinBox>(dialog, "ThreadsEdit"), "3");
+    type(Child<QSpinBox>(dialog, "HashEdit"), "32");
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Item("Engine1")->trigger();
+  ASSERT_TRUE(window->Game()->seat()->External());
+  Item("KavrinBlack2")->trigger();
+  PlayAndWaitForAnswer("e2e4");
+  EXPECT_EQ(Cell(0, 2), " e5");
+  const QStringList told = Told();
+  for (const char *line : {"setoption name Threads value 3", "setoption name Hash value 32",
+                           "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1234"})
+    EXPECT_TRUE(told.contains(QString::fromLatin1(line))) << line << '\n' << told.join('\n').toStdString();
+  const qsizetype go = told.indexOf(QRegularExpression("^go .*"));
+  ASSERT_GE(go, 0);
+  EXPECT_LT(told.indexOf("setoption name UCI_Elo value 1234"), go) << "told before it searches";
+  window->Game()->StopThinking();
+  Item("Twoplayers2")->trigger();
+  WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    EXPECT_EQ(Child<QListWidget>(dialog, "EngineList")->currentItem()->text(), "Mine");
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "LimitBox")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(dialog, "StrengthEdit")->value(), 1234);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "ThreadsEdit")->value(), 3);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "HashEdit")->value(), 32);
+    Click(Child<QPushButton>(dialog, "CancelBtn"));
+  });
+  Item("Engine1")->trigger();
   EXPECT_EQ(Warnings(), "");
 }
 
