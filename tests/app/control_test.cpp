@@ -509,6 +509,7 @@ struct EndRow {
   std::vector<const char *> moves;
   const char *decision;  // "Resign1", "OfferDraw1" or ""
   const char *why;
+  const char *result;  // as the record writes it
 };
 void PrintTo(const EndRow &row, std::ostream *out) { *out << row.name; }
 
@@ -534,18 +535,20 @@ TEST_P(GameEndTest, SaysHowItEnded) {
   ASSERT_TRUE(WaitFor([&] { return shown; }));
   EXPECT_EQ(why, row.why);
   EXPECT_TRUE(window->Game()->gameOver());
+  EXPECT_EQ(Result(), row.result);
 }
 
 const EndRow EndRows[] = {
-    {"Checkmate", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "", "Black wins by checkmate."},
-    {"Stalemate", "k7/8/8/2Q5/8/8/8/7K w", {"c5b6"}, "", "Draw by stalemate."},
+    {"Checkmate", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "", "Black wins by checkmate.", "0-1"},
+    {"Stalemate", "k7/8/8/2Q5/8/8/8/7K w", {"c5b6"}, "", "Draw by stalemate.", "1/2-1/2"},
     {"Repetition",
      "",
      {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
      "",
-     "Draw by threefold repetition."},
-    {"Resigned", "", {"e2e4"}, "Resign1", "White wins: Black resigns."},
-    {"DrawAgreed", "", {"e2e4"}, "OfferDraw1", "Draw by agreement."},
+     "Draw by threefold repetition.",
+     "1/2-1/2"},
+    {"Resigned", "", {"e2e4"}, "Resign1", "White wins: Black resigns.", "1-0"},
+    {"DrawAgreed", "", {"e2e4"}, "OfferDraw1", "Draw by agreement.", "1/2-1/2"},
 };
 INSTANTIATE_TEST_SUITE_P(Ends, GameEndTest, ::testing::ValuesIn(EndRows),
                          [](const auto &row) { return std::string(row.param.name); });
@@ -867,6 +870,38 @@ const DecidedRow DecidedRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Decisions, DecidedGameTest, ::testing::ValuesIn(DecidedRows),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A resignation or a draw declined leaves the game going: the next move is
+// taken, dragged or typed, and an engine answers it.
+TEST_F(DecisionTest, ADecisionDeclinedPlaysOn) {
+  Answer(platform::MessageResult::No);
+  Drag({"e2e4"});
+  Item("Resign1")->trigger();
+  Drag({"e7e5"});
+  Item("OfferDraw1")->trigger();
+  ASSERT_EQ(messages.seen.size(), 2u);
+  EXPECT_EQ(messages.seen.back().text, "White offers a draw. Does Black accept?");
+  board->setFocus();
+  QTest::keyClicks(board, "Nf3");
+  QTest::keyClick(board, Qt::Key_Return);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
+  EXPECT_FALSE(window->Game()->gameOver());
+  EXPECT_EQ(Text("CheckL"), "");
+
+  // The built-in engine declines in the opening, and answers the next move.
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 4 && Idle(); }, 30000));
+  messages.seen.clear();
+  Item("OfferDraw1")->trigger();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "Quillon declines the draw.");
+  const QString move = OfferedMove();
+  ASSERT_FALSE(move.isEmpty());
+  DragMove(*board, move.toLatin1().constData());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
+  EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }, 30000));
+  EXPECT_FALSE(window->Game()->gameOver());
+}
 
 // A game ended on the board takes no move more, of either side, dragged or typed.
 TEST_F(DecisionTest, AMateTakesNoMoveMore) {
