@@ -885,6 +885,7 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
   m_tagLine.clear();
   for (const PlayedMove &played : m_moves) m_tagLine.push_back(played.move);
   m_tagResult = m_tagLine.size() == game->moves.size() ? game->result : QString();
+  m_tagResultAfterDecision = false;
   switch (kind) {
     case Replacement::NewGame:
       ResetGame();
@@ -1017,9 +1018,10 @@ records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves
 QString GameControl::taggedResult(const std::vector<MoveRecord> &moves) const {
   // A game played on, or taken back and played otherwise, is another game:
   // its result is that of the board. An unfinished one is "*" either way, and
-  // an end decided here is the board's too.
-  if (m_tags.empty() || m_tagResult.isEmpty() || m_tagResult == QLatin1String("*") || endedByDecision() ||
-      !(m_start == m_tagStart))
+  // an end decided here is the board's too, unless Game information gave the
+  // Result after it.
+  if (m_tags.empty() || m_tagResult.isEmpty() || m_tagResult == QLatin1String("*") ||
+      (endedByDecision() && !m_tagResultAfterDecision) || !(m_start == m_tagStart))
     return {};
   return std::equal(moves.begin(), moves.end(), m_tagLine.begin(), m_tagLine.end(), SameMove) ? m_tagResult : QString();
 }
@@ -1049,6 +1051,7 @@ bool GameControl::setRoster(const std::vector<pgn::Tag> &roster) {
   m_tags = std::move(tags);
   const std::string result = TagValue(m_tags, "Result");
   m_tagResult = QString::fromStdString(IsResult(result) ? result : "*");
+  m_tagResultAfterDecision = endedByDecision();
   m_tagStart = m_start;
   m_tagLine.clear();
   for (const PlayedMove &played : m_moves) m_tagLine.push_back(played.move);

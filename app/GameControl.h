@@ -431,6 +431,9 @@ class GameControl : public QObject {
   // the game their Result was given for.
   std::vector<pgn::Tag> m_tags;
   QString m_tagResult;
+  // The Result was given in Game information after the game was decided
+  // here: it is the person's word on that decision, and stands over it.
+  bool m_tagResultAfterDecision = false;
   pgn::Position m_tagStart;
   std::vector<MoveRecord> m_tagLine;
   // A kept game as it was opened.

@@ -3,7 +3,9 @@
 // and the clocks of a game looked through.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,12 +13,17 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <optional>
 
 #include "BoardMarks.h"
 #include "ChessTimer.h"
 #include "GameEndDlg.h"
+#include "GameInfoDlg.h"
+#include "GameRecords.h"
 #include "Options.h"
+#include "Pgn.h"
 #include "TimeCtrl.h"
+#include "engines/Uci.h"
 #include "platform/System.h"
 #include "window_support.h"
 // After the test framework, which it uses.
@@ -25,6 +32,38 @@
 namespace {
 
 using namespace window;
+
+QString ReadFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The first game of a PGN file, as the reader takes it.
+pgn::PgnEntry FirstGame(const QString &path) {
+  const std::vector<pgn::PgnEntry> games = pgn::scanPgn(ReadFile(path).toStdString());
+  return games.empty() ? pgn::PgnEntry{} : games.front();
+}
+
+// Counts each dialog of class Dialog shown while it lives, and closes it as
+// soon as it is seen: where none is to come, every one that came is counted.
+template <class Dialog>
+class DialogCount {
+ public:
+  DialogCount() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible()) {
+          ++shown;
+          static_cast<QDialog *>(dialog)->done(0);
+        }
+    });
+    m_timer.start(10);
+  }
+  int shown = 0;
+
+ private:
+  QTimer m_timer;
+};
 
 class ControlTest : public WindowTest {
  protected:
@@ -61,6 +100,40 @@ class ControlTest : public WindowTest {
     Key(Qt::Key_V, Qt::ControlModifier);
   }
   bool ClockRuns() { return window->Game()->clock(0).Running() || window->Game()->clock(1).Running(); }
+  // What the window was given to do until now is done: a call queued behind
+  // it (the dialog at a game's end is shown so) has run.
+  void Settle() {
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        window.get(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return ran; }, 30000));
+  }
+  // The first move the board offers the side to move, in coordinates; "" for none.
+  QString OfferedMove() {
+    const MoveRecord *move = board->LegalMoves();
+    return move->piece != 0 ? engines::uci::Coordinates(*move) : QString();
+  }
+  // A game decided takes no move more: `move` dragged on the board, then
+  // typed there and entered, leaves the game, its position and its words as
+  // they were, and wakes no engine.
+  void ExpectNoMoveTaken(const QString &move) {
+    const int moves = window->Game()->halfMoveCount(), searches = window->Game()->searchesStarted();
+    const std::string fen = EngineFen();
+    const QString hint = Text("LHint");
+    const std::string tried = move.toStdString();
+    DragMove(*board, move.toLatin1().constData());
+    EXPECT_EQ(window->Game()->halfMoveCount(), moves) << tried << " dragged";
+    board->setFocus();
+    QTest::keyClicks(board, move);
+    QTest::keyClick(board, Qt::Key_Return);
+    EXPECT_EQ(window->Game()->halfMoveCount(), moves) << tried << " typed";
+    EXPECT_EQ(EngineFen(), fen) << tried;
+    EXPECT_EQ(BoardDifference(*board), "") << tried;
+    EXPECT_EQ(Text("LHint"), hint) << tried;
+    EXPECT_EQ(Text("CheckL"), "Game Over.") << tried;
+    EXPECT_TRUE(window->Game()->gameOver()) << tried;
+    EXPECT_EQ(window->Game()->searchesStarted(), searches) << tried;
+  }
 
   QTemporaryDir home, dir;
   std::unique_ptr<ScopedEnvironment> data;
@@ -296,6 +369,15 @@ TEST_F(CountDownTest, AFlagThatFallsLosesTheGame) {
   DragMove(*board, "g1f3");
   EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(BoardDifference(*board), "");
+  ExpectNoMoveTaken("g1f3");
+  Pass(1000);
+  ExpectNoMoveTaken("g1f3");
+  EXPECT_EQ(Text("LHint"), "White lost on time.");
+  WhenShown<TGameInfoDlg>([](TGameInfoDlg &dialog) {
+    EXPECT_EQ(Child<QComboBox>(dialog, "ResultBox")->currentText(), "0-1");
+    Click(Child<QPushButton>(dialog, "CancelBtn"));
+  });
+  Item("GameInformation1")->trigger();
 }
 
 // A side whose time runs out draws when the other cannot mate: here Black,
@@ -500,6 +582,7 @@ struct EndRow {
   std::vector<const char *> moves;
   const char *decision;  // "Resign1", "OfferDraw1" or ""
   const char *why;
+  const char *result;  // as the record writes it
 };
 void PrintTo(const EndRow &row, std::ostream *out) { *out << row.name; }
 
@@ -525,18 +608,20 @@ TEST_P(GameEndTest, SaysHowItEnded) {
   ASSERT_TRUE(WaitFor([&] { return shown; }));
   EXPECT_EQ(why, row.why);
   EXPECT_TRUE(window->Game()->gameOver());
+  EXPECT_EQ(Result(), row.result);
 }
 
 const EndRow EndRows[] = {
-    {"Checkmate", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "", "Black wins by checkmate."},
-    {"Stalemate", "k7/8/8/2Q5/8/8/8/7K w", {"c5b6"}, "", "Draw by stalemate."},
+    {"Checkmate", "", {"f2f3", "e7e5", "g2g4", "d8h4"}, "", "Black wins by checkmate.", "0-1"},
+    {"Stalemate", "k7/8/8/2Q5/8/8/8/7K w", {"c5b6"}, "", "Draw by stalemate.", "1/2-1/2"},
     {"Repetition",
      "",
      {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
      "",
-     "Draw by threefold repetition."},
-    {"Resigned", "", {"e2e4"}, "Resign1", "White wins: Black resigns."},
-    {"DrawAgreed", "", {"e2e4"}, "OfferDraw1", "Draw by agreement."},
+     "Draw by threefold repetition.",
+     "1/2-1/2"},
+    {"Resigned", "", {"e2e4"}, "Resign1", "White wins: Black resigns.", "1-0"},
+    {"DrawAgreed", "", {"e2e4"}, "OfferDraw1", "Draw by agreement.", "1/2-1/2"},
 };
 INSTANTIATE_TEST_SUITE_P(Ends, GameEndTest, ::testing::ValuesIn(EndRows),
                          [](const auto &row) { return std::string(row.param.name); });
@@ -590,6 +675,314 @@ TEST_F(DecisionTest, TheEndDialogsChoices) {
   Options().showGameEnd = false;
   QString error;
   SaveOptions(error);
+}
+
+// Each of the end dialog's buttons does what it says, and only that; "Don't
+// show this again" ticked beside it keeps the next game's end from showing
+// the dialog, left alone it shows again.
+TEST_F(DecisionTest, TheEndDialogsButtonsDoWhatTheySay) {
+  const struct {
+    const char *button;
+    bool dontShow;
+  } rows[] = {{"CloseBtn", false}, {"NewGameBtn", false}, {"SaveAsBtn", false},
+              {"CloseBtn", true},  {"NewGameBtn", true},  {"SaveAsBtn", true}};
+  const std::vector<const char *> foolsMate = {"f2f3", "e7e5", "g2g4", "d8h4"};
+  int number = 0;
+  for (const auto &row : rows) {
+    const std::string name = std::string(row.button) + (row.dontShow ? " ticked" : "");
+    const QString button = row.button;
+    Options().showGameEnd = true;
+    Item("NewGame1")->trigger();
+    const QStringList keptBefore = KeptFiles();
+    const QString saved = dir.filePath(QStringLiteral("saved%1.pgn").arg(++number));
+    bool shown = false;
+    WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+      shown = true;
+      if (row.dontShow) Click(Child<QCheckBox>(dialog, "DontShowBox"));
+      if (button == "SaveAsBtn") WhenShown<QFileDialog>([&](QFileDialog &files) { ChooseFile(files, saved); });
+      Click(Child<QPushButton>(dialog, row.button));
+    });
+    // No file dialog but Save As's.
+    std::optional<DialogCount<QFileDialog>> unasked;
+    if (button != "SaveAsBtn") unasked.emplace();
+    for (const char *move : foolsMate) {
+      ASSERT_NO_FATAL_FAILURE(Drag({move})) << name;
+    }
+    ASSERT_TRUE(WaitFor([&] { return shown; }, 30000)) << name;
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(unasked ? unasked->shown : 0, 0) << name;
+    unasked.reset();
+    EXPECT_EQ(Options().showGameEnd, !row.dontShow) << name;
+
+    if (button == "NewGameBtn") {
+      EXPECT_EQ(window->Game()->halfMoveCount(), 0) << name;
+      EXPECT_EQ(Cell(0, 1), "") << name;
+      EXPECT_EQ(Text("LHint"), "") << name;
+      EXPECT_EQ(Text("CheckL"), "") << name;
+      EXPECT_FALSE(window->Game()->gameOver()) << name;
+      // The finished game was kept, whole and with its result.
+      ASSERT_EQ(KeptFiles().size(), keptBefore.size() + 1) << name;
+      const std::vector<records::RecentGame> kept = records::RecentGames(1);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_TRUE(ReadFile(kept[0].path).contains("2. g4 Qh4# 0-1")) << ReadFile(kept[0].path).toStdString();
+      EXPECT_EQ(FirstGame(kept[0].path).tag("Result"), "0-1") << name;
+    } else {
+      // The finished game stays on the board as it ended, nothing kept yet.
+      EXPECT_EQ(window->Game()->halfMoveCount(), 4) << name;
+      EXPECT_EQ(Cell(1, 2), "Qh4#") << name;
+      EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.") << name;
+      EXPECT_EQ(Text("CheckL"), "Game Over.") << name;
+      EXPECT_TRUE(window->Game()->gameOver()) << name;
+      EXPECT_EQ(KeptFiles(), keptBefore) << name;
+    }
+    if (button == "SaveAsBtn") {
+      EXPECT_TRUE(ReadFile(saved).contains("2. g4 Qh4# 0-1")) << ReadFile(saved).toStdString();
+      EXPECT_EQ(FirstGame(saved).tag("Result"), "0-1") << name;
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(saved)) << name;
+    }
+
+    // The next game's end: the dialog again, unless it was told not to come.
+    Item("NewGame1")->trigger();
+    DialogCount<TGameEndDlg> ends;
+    for (const char *move : foolsMate) {
+      ASSERT_NO_FATAL_FAILURE(Drag({move})) << name;
+    }
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.") << name;
+    EXPECT_EQ(ends.shown, row.dontShow ? 0 : 1) << name;
+  }
+  QString error;
+  Options().showGameEnd = false;
+  SaveOptions(error);
+}
+
+// A game decided by a resignation or a draw agreed, from either side, as a
+// person meets it: the status words, the end dialog's why, the file its
+// "Save As..." writes, Game information's Result, the game kept when a new
+// one replaces it, and a board that takes no move after it.
+struct DecidedRow {
+  const char *name;
+  const char *pasted;               // a game or position opened from the clipboard first; "" for none
+  const char *mode;                 // the players chosen then; "" keeps Two players
+  std::vector<const char *> moves;  // the person's, each answered where an engine plays
+  const char *decision;             // "Resign1", "OfferDraw1", or "" for the engine's resignation
+  const char *hint, *why, *result;
+  const char *refused = "";  // a move tried after it; "" for the first the board offers
+};
+void PrintTo(const DecidedRow &row, std::ostream *out) { *out << row.name; }
+
+class DecidedGameTest : public DecisionTest, public ::testing::WithParamInterface<DecidedRow> {};
+
+TEST_P(DecidedGameTest, NamesTheWinnerEverywhere) {
+  const DecidedRow &row = GetParam();
+  Options().showGameEnd = true;
+  Answer(platform::MessageResult::Yes);
+  if (*row.pasted) Paste(row.pasted);
+  ASSERT_TRUE(messages.seen.empty()) << messages.seen.front().text.toStdString();
+
+  // The end dialog's "Save As...", and the file named in the dialog that follows.
+  const QString saved = dir.filePath(QString(row.name) + ".pgn");
+  QString why;
+  WhenShown<TGameEndDlg>([&](TGameEndDlg &dialog) {
+    why = Child<QLabel>(dialog, "WhyLabel")->text();
+    WhenShown<QFileDialog>([&](QFileDialog &files) { ChooseFile(files, saved); });
+    Click(Child<QPushButton>(dialog, "SaveAsBtn"));
+  });
+  if (*row.mode) Item(row.mode)->trigger();
+  const bool engine = QString(row.mode).startsWith("Kavrin");
+  if (*row.decision && QString(row.mode) == "KavrinWhite1") {
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }, 30000));
+  }
+  for (const char *move : row.moves) {
+    const int before = window->Game()->halfMoveCount();
+    ASSERT_NO_FATAL_FAILURE(Drag({move}));
+    if (engine) {
+      ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 && Idle(); }, 30000)) << move;
+    }
+  }
+  const int played = window->Game()->halfMoveCount();
+  const QString refused = *row.refused ? QString(row.refused) : OfferedMove();
+  ASSERT_FALSE(refused.isEmpty());
+  if (*row.decision) {
+    ASSERT_TRUE(Offered(row.decision));
+    Item(row.decision)->trigger();
+  }
+  ASSERT_TRUE(WaitFor([&] { return !why.isEmpty() && QFileInfo::exists(saved); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(why, row.why);
+  EXPECT_EQ(Text("LHint"), row.hint);
+  EXPECT_EQ(Text("CheckL"), "Game Over.");
+  EXPECT_EQ(window->Game()->halfMoveCount(), played);
+  EXPECT_FALSE(ClockRuns());
+  const pgn::PgnEntry file = FirstGame(saved);
+  EXPECT_EQ(file.tag("Result"), row.result) << ReadFile(saved).toStdString();
+  EXPECT_EQ(file.result, row.result) << ReadFile(saved).toStdString();
+  EXPECT_EQ(file.moves.size(), static_cast<size_t>(played));
+
+  WhenShown<TGameInfoDlg>([&](TGameInfoDlg &dialog) {
+    EXPECT_EQ(Child<QComboBox>(dialog, "ResultBox")->currentText(), row.result);
+    Click(Child<QPushButton>(dialog, "CancelBtn"));
+  });
+  Item("GameInformation1")->trigger();
+
+  ExpectNoMoveTaken(refused);
+
+  // A new game keeps this one, with its result; a game without a move is none to keep.
+  Item("NewGame1")->trigger();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 0);
+  const std::vector<records::RecentGame> kept = records::RecentGames(1);
+  if (played == 0) {
+    EXPECT_TRUE(kept.empty());
+    return;
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(FirstGame(kept[0].path).tag("Result"), row.result) << ReadFile(kept[0].path).toStdString();
+  EXPECT_EQ(FirstGame(kept[0].path).result, row.result);
+  Options().showGameEnd = false;
+}
+
+const char *const AliceWon = "[White \"alice\"]\n[Black \"bob\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n";
+const char *const BobWon = "[White \"alice\"]\n[Black \"bob\"]\n[Result \"0-1\"]\n\n1. e4 0-1\n";
+const DecidedRow DecidedRows[] = {
+    {"PersonAsWhiteResigns",
+     "",
+     "KavrinBlack2",
+     {"e2e4"},
+     "Resign1",
+     "White resigns. Black wins.",
+     "Black wins: White resigns.",
+     "0-1"},
+    {"PersonAsBlackResigns",
+     "",
+     "KavrinWhite1",
+     {"e7e5"},
+     "Resign1",
+     "Black resigns. White wins.",
+     "White wins: Black resigns.",
+     "1-0"},
+    {"WhiteToMoveResigns",
+     "",
+     "",
+     {"e2e4", "e7e5"},
+     "Resign1",
+     "White resigns. Black wins.",
+     "Black wins: White resigns.",
+     "0-1"},
+    {"BlackToMoveResigns",
+     "",
+     "",
+     {"e2e4"},
+     "Resign1",
+     "Black resigns. White wins.",
+     "White wins: Black resigns.",
+     "1-0"},
+    // The opened game's own Result gives way to the decision made here.
+    {"OpenedWhiteToMoveResigns",
+     AliceWon,
+     "",
+     {},
+     "Resign1",
+     "White resigns. Black wins.",
+     "Black wins: White resigns.",
+     "0-1"},
+    {"OpenedBlackToMoveResigns",
+     BobWon,
+     "",
+     {},
+     "Resign1",
+     "Black resigns. White wins.",
+     "White wins: Black resigns.",
+     "1-0"},
+    // The engine a queen down, asked whether it may resign.
+    {"EngineAsBlackResigns",
+     "4k3/8/8/8/8/8/8/Q3K3 b - - 0 1",
+     "KavrinBlack2",
+     {},
+     "",
+     " Black resigns. White wins.",
+     "White wins: Black resigns.",
+     "1-0",
+     "a1a8"},
+    {"EngineAsWhiteResigns",
+     "4K3/8/8/8/8/8/8/q3k3 w - - 0 1",
+     "KavrinWhite1",
+     {},
+     "",
+     " White resigns. Black wins.",
+     "Black wins: White resigns.",
+     "0-1",
+     "a1a8"},
+    {"TwoAgreeWithWhiteToMove",
+     "",
+     "",
+     {"e2e4", "e7e5"},
+     "OfferDraw1",
+     "Draw agreed.",
+     "Draw by agreement.",
+     "1/2-1/2"},
+    {"TwoAgreeWithBlackToMove", "", "", {"e2e4"}, "OfferDraw1", "Draw agreed.", "Draw by agreement.", "1/2-1/2"},
+    {"OpenedGameAgreed", AliceWon, "", {}, "OfferDraw1", "Draw agreed.", "Draw by agreement.", "1/2-1/2"},
+    // The engine a rook down as Black; as White unable to mate.
+    {"EngineAsBlackAgrees",
+     "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq - 0 1",
+     "KavrinBlack2",
+     {"e2e4"},
+     "OfferDraw1",
+     "Draw agreed.",
+     "Draw by agreement.",
+     "1/2-1/2"},
+    {"EngineAsWhiteAgrees",
+     "4k3/4p3/8/8/8/8/8/4K1N1 w - - 0 1",
+     "KavrinWhite1",
+     {"e7e6"},
+     "OfferDraw1",
+     "Draw agreed.",
+     "Draw by agreement.",
+     "1/2-1/2"},
+};
+INSTANTIATE_TEST_SUITE_P(Decisions, DecidedGameTest, ::testing::ValuesIn(DecidedRows),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A resignation or a draw declined leaves the game going: the next move is
+// taken, dragged or typed, and an engine answers it.
+TEST_F(DecisionTest, ADecisionDeclinedPlaysOn) {
+  Answer(platform::MessageResult::No);
+  Drag({"e2e4"});
+  Item("Resign1")->trigger();
+  Drag({"e7e5"});
+  Item("OfferDraw1")->trigger();
+  ASSERT_EQ(messages.seen.size(), 2u);
+  EXPECT_EQ(messages.seen.back().text, "White offers a draw. Does Black accept?");
+  board->setFocus();
+  QTest::keyClicks(board, "Nf3");
+  QTest::keyClick(board, Qt::Key_Return);
+  EXPECT_EQ(window->Game()->halfMoveCount(), 3);
+  EXPECT_FALSE(window->Game()->gameOver());
+  EXPECT_EQ(Text("CheckL"), "");
+
+  // The built-in engine declines in the opening, and answers the next move.
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 4 && Idle(); }, 30000));
+  messages.seen.clear();
+  Item("OfferDraw1")->trigger();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "Quillon declines the draw.");
+  const QString move = OfferedMove();
+  ASSERT_FALSE(move.isEmpty());
+  DragMove(*board, move.toLatin1().constData());
+  EXPECT_EQ(window->Game()->halfMoveCount(), 5);
+  EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 6 && Idle(); }, 30000));
+  EXPECT_FALSE(window->Game()->gameOver());
+}
+
+// A game ended on the board takes no move more, of either side, dragged or typed.
+TEST_F(DecisionTest, AMateTakesNoMoveMore) {
+  Drag({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(window->Game()->gameOver());
+  EXPECT_EQ(OfferedMove(), "") << "the mated side has no move";
+  for (const char *move : {"g1f3", "e1f2", "b8c6", "d7d5"}) ExpectNoMoveTaken(move);
+  EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
 }
 
 // Board → Turn the board for Black: Kavrin White turns it, Kavrin Black back.

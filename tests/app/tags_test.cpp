@@ -4,6 +4,7 @@
 // the players' names in the caption and the pictures' tool tips.
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -454,6 +455,96 @@ TEST_F(TagsTest, APositionAloneHasNoTagsOfItsOwn) {
     EXPECT_EQ(copied.tag("White"), records::PersonName().toStdString()) << text.toStdString();
     EXPECT_EQ(copied.tag("SetUp"), "1") << text.toStdString();
     EXPECT_EQ(copied.tag("FEN"), fen) << text.toStdString();
+  }
+}
+
+// A date not known: the dialog shows it as PGN writes it, and a date emptied
+// is taken, without a word, as one not known, written "????.??.??" and shown
+// so again. The Result shown is the game's; the one chosen is kept.
+TEST_F(TagsTest, AnEmptyDateIsOneNotKnown) {
+  const struct {
+    const char *name;
+    const char *pasted;  // "" for a game played here
+    const char *white;
+  } rows[] = {
+      {"APastedGameWithoutADate", "[Event \"Club\"]\n[White \"alice\"]\n[Black \"bob\"]\n\n1. e4 e5 *\n", "alice"},
+      {"AGamePlayedHere", "", nullptr},
+  };
+  for (const auto &row : rows) {
+    const QString today = QDate::currentDate().toString("yyyy.MM.dd");
+    if (*row.pasted) {
+      Paste(row.pasted);
+    } else {
+      Key(Qt::Key_N, Qt::AltModifier);
+      Drag({"e2e4", "e7e5"});
+    }
+    ASSERT_TRUE(messages.seen.empty()) << row.name;
+    const QString white = row.white ? QString(row.white) : records::PersonName();
+    Information([&](TGameInfoDlg &dialog) {
+      const QString date = Child<QLineEdit>(dialog, "DateEdit")->text();
+      if (*row.pasted)
+        EXPECT_EQ(date, "????.??.??") << row.name;
+      else
+        EXPECT_TRUE(date == today || date == QDate::currentDate().toString("yyyy.MM.dd")) << date.toStdString();
+      auto *result = Child<QComboBox>(dialog, "ResultBox");
+      EXPECT_EQ(result->currentText(), "*") << row.name;
+      TypeInto(dialog, "DateEdit", "");
+      result->setFocus();
+      QTest::keyClick(result, Qt::Key_Home);  // "1-0", the first
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    EXPECT_TRUE(messages.seen.empty()) << row.name;
+    Information([&](TGameInfoDlg &dialog) {
+      EXPECT_EQ(Child<QLineEdit>(dialog, "DateEdit")->text(), "????.??.??") << row.name;
+      EXPECT_EQ(Child<QComboBox>(dialog, "ResultBox")->currentText(), "1-0") << row.name;
+      Click(Child<QPushButton>(dialog, "CancelBtn"));
+    });
+    const QString saved = dir.filePath(QString(row.name) + ".pgn");
+    SaveAs(saved);
+    const pgn::PgnEntry file = pgn::scanPgn(Read(saved).toStdString()).at(0);
+    EXPECT_EQ(file.tag("Date"), "????.??.??") << row.name;
+    EXPECT_EQ(file.tag("Result"), "1-0") << row.name;
+    EXPECT_EQ(file.result, "1-0") << row.name;
+    EXPECT_EQ(file.tag("White"), white.toStdString()) << row.name;
+    EXPECT_EQ(file.moves.size(), 2u) << row.name;
+  }
+}
+
+// After a decision Game information shows its result; a Result chosen there
+// afterwards is the one kept and written, as for a game ended on the board.
+TEST_F(TagsTest, AResultChosenAfterADecision) {
+  const struct {
+    const char *name, *decision, *hint, *result;
+    int down;  // from the first result, "1-0"
+    const char *chosen;
+  } rows[] = {
+      {"Resigned", "Resign1", "Black resigns. White wins.", "1-0", 2, "1/2-1/2"},
+      {"Agreed", "OfferDraw1", "Draw agreed.", "1/2-1/2", 1, "0-1"},
+  };
+  for (const auto &row : rows) {
+    Key(Qt::Key_N, Qt::AltModifier);
+    Drag({"e2e4"});
+    ClickInGameMenu(row.decision);  // asked, and answered Yes
+    ASSERT_EQ(Text("LHint"), row.hint) << row.name;
+    Information([&](TGameInfoDlg &dialog) {
+      auto *result = Child<QComboBox>(dialog, "ResultBox");
+      EXPECT_EQ(result->currentText(), QString(row.result)) << row.name;
+      result->setFocus();
+      QTest::keyClick(result, Qt::Key_Home);
+      for (int i = 0; i < row.down; ++i) QTest::keyClick(result, Qt::Key_Down);
+      ASSERT_EQ(result->currentText(), QString(row.chosen));
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    Information([&](TGameInfoDlg &dialog) {
+      EXPECT_EQ(Child<QComboBox>(dialog, "ResultBox")->currentText(), QString(row.chosen)) << row.name;
+      Click(Child<QPushButton>(dialog, "CancelBtn"));
+    });
+    const QString saved = dir.filePath(QString(row.name) + ".pgn");
+    SaveAs(saved);
+    const pgn::PgnEntry file = pgn::scanPgn(Read(saved).toStdString()).at(0);
+    EXPECT_EQ(file.tag("Result"), row.chosen) << row.name;
+    EXPECT_EQ(file.result, row.chosen) << row.name;
+    EXPECT_EQ(Text("LHint"), row.hint) << "the board's words stay";
   }
 }
 
