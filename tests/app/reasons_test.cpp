@@ -305,6 +305,7 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
   const struct {
     const char *fen;
     const char *whiteMaterial, *blackMaterial;  // as shown, Black's against White
+    int weakPawns = -1;                         // the only side with doubled or isolated pawns, when one is
   } rows[] = {
       {"6k1/5pp1/7p/8/8/2N4P/5PP1/6K1 w - - 0 12", "+6.27", "\u22123.00"},  // N + 3P against 3P
       {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2", "+42.60", "\u221242.60"},
@@ -313,6 +314,9 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
       {"6k1/5ppp/8/8/8/8/1r3PPP/6K1 b - - 0 30", "+3.00", "\u22128.53"},  // 3P against R + 3P
       {"3qk3/8/8/8/8/8/1B1N4/4K3 w - - 0 50", "+6.67", "\u221210.20"},    // B + N against Q
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "+42.60", "\u221242.60"},
+      // Doubled isolated c-pawns, White's and then Black's.
+      {"4k3/pp4pp/8/8/8/2P5/2P5/4K3 w - - 0 30", "+2.00", "\u22124.00", QUILLON_WHITE},
+      {"4k3/2p5/2p5/8/8/8/PP4PP/4K3 b - - 0 30", "+4.00", "\u22122.00", QUILLON_BLACK},
   };
   Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_FALSE(Panel()->isHidden());
@@ -345,6 +349,14 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
     EXPECT_EQ(WhyText("WhyMaterialBlack"), PanelValueText(-engine.material[QUILLON_BLACK]));
     EXPECT_EQ(WhyText("WhyMaterialWhite"), QString::fromUtf8(row.whiteMaterial)) << "White's pieces";
     EXPECT_EQ(WhyText("WhyMaterialBlack"), QString::fromUtf8(row.blackMaterial)) << "Black's pieces";
+    // Weak pawns cost their side: White's count against White, Black's for White.
+    if (row.weakPawns == QUILLON_WHITE) {
+      EXPECT_TRUE(WhyText("WhyPawnsWhite").startsWith(Minus)) << WhyText("WhyPawnsWhite").toStdString();
+      EXPECT_EQ(WhyText("WhyPawnsBlack"), "0.00");
+    } else if (row.weakPawns == QUILLON_BLACK) {
+      EXPECT_TRUE(WhyText("WhyPawnsBlack").startsWith('+')) << WhyText("WhyPawnsBlack").toStdString();
+      EXPECT_EQ(WhyText("WhyPawnsWhite"), "0.00");
+    }
     // Each side's placement is its pieces' entries in the square values, the tables the board tints by.
     int32_t placement[2] = {0, 0};
     for (uint8_t file = 1; file <= 8; ++file)
