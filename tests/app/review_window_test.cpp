@@ -324,7 +324,8 @@ TEST_F(ReviewWindowTest, AGameStartingWithBlackIsMarkedForTheRightSide) {
   {
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\ntee -a '" + told.toUtf8() + "' | '" + QByteArray(KAVRIN_QUILLON_UCI) + "'\n");
+    // The engine takes the script's place, so that it ends when told to quit.
+    file.write("#!/bin/bash\nexec '" + QByteArray(KAVRIN_QUILLON_UCI) + "' < <(tee -a '" + told.toUtf8() + "')\n");
     file.close();
     ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
   }
@@ -334,9 +335,13 @@ TEST_F(ReviewWindowTest, AGameStartingWithBlackIsMarkedForTheRightSide) {
   EXPECT_EQ(messages.seen.size(), 0u);
   EXPECT_EQ(ListedMarks(), (QStringList{"??", "", ""}));
   // Each position from the game's own start, for the time typed.
-  QFile log(told);
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QString commands = QString::fromUtf8(log.readAll());
+  // The copy of what the engine was told may trail its answers a little.
+  QString commands;
+  WaitFor([&] {
+    QFile log(told);
+    if (log.open(QIODevice::ReadOnly)) commands = QString::fromUtf8(log.readAll());
+    return commands.count("\ngo ") >= 4;
+  });
   const QString start = "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/2P2N2/PP1P1PPP/RNBQK2R b KQkq - 0 4";
   for (const QString &position :
        {start, start + " moves d8g5", start + " moves d8g5 f3g5", start + " moves d8g5 f3g5 g8f6"})
