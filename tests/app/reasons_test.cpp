@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -173,47 +174,58 @@ TEST_F(ReasonsTest, TheMenuItemIsOffAndKept) {
   EXPECT_FALSE(Options().showSquareValues);
 }
 
-// The White knight's table, lifted from g1 or hovered over, normal and
-// reversed: the tint's numbers are evalview's grid for the same position, the
-// warmest square red, the coldest blue, and the legend gives the range.
+// The tables of White's and Black's pieces, lifted or hovered over, normal
+// and reversed: the tint's numbers are evalview's grid for the same position,
+// each square tinted by its own entry (the warmest red, the coldest blue),
+// and the legend names the piece and gives the range.
 TEST_F(ReasonsTest, TheTintIsTheEnginesTableOfThePiece) {
   struct Row {
     const char *name;
     const char *moves;  // played with the mouse first
+    const char *square;
+    uint8_t colour, piece;
+    const char *title;  // the grid's in evalview's output, the legend's start
     bool lift;          // pressed and held, else hovered
     bool reversed;
   };
   const Row rows[] = {
-      {"StartLifted", "", true, false},
-      {"AfterE4Hovered", "e2e4", false, false},
-      {"AfterE4ReversedHovered", "", false, true},
-      {"AfterE4E5Lifted", "e7e5", true, false},
+      {"StartLifted", "", "g1", QUILLON_WHITE, QUILLON_KNIGHT, "White knight", true, false},
+      {"AfterE4Hovered", "e2e4", "g1", QUILLON_WHITE, QUILLON_KNIGHT, "White knight", false, false},
+      {"AfterE4ReversedHovered", "", "g1", QUILLON_WHITE, QUILLON_KNIGHT, "White knight", false, true},
+      {"AfterE4E5Lifted", "e7e5", "g1", QUILLON_WHITE, QUILLON_KNIGHT, "White knight", true, false},
+      {"BlackKnightHovered", "g1f3", "g8", QUILLON_BLACK, QUILLON_KNIGHT, "Black knight", false, false},
+      {"BlackKnightReversedLifted", "", "g8", QUILLON_BLACK, QUILLON_KNIGHT, "Black knight", true, true},
+      {"BlackPawnLifted", "", "d7", QUILLON_BLACK, QUILLON_PAWN, "Black pawn", true, false},
+      {"BlackKingReversedWhiteToMove", "b8c6", "e8", QUILLON_BLACK, QUILLON_KING, "Black king", false, true},
+      {"BlackBishopWhiteToMove", "", "f8", QUILLON_BLACK, QUILLON_BISHOP, "Black bishop", false, false},
+      {"WhitePawnWhiteToMove", "", "d2", QUILLON_WHITE, QUILLON_PAWN, "White pawn", false, false},
   };
   Item("SquareValues1")->trigger();
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     if (*row.moves) Drag({row.moves});
     if ((Config.BoardReversed != 0) != row.reversed) Item("Reversed1")->trigger();
-    // Away from g1 first, so that hovering it takes its table anew.
+    // Away from the piece first, so that hovering it takes its table anew.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(board, &leave);
     ASSERT_EQ(board->shownSquareValues(), nullptr) << "the mouse left the board";
-    const QPoint g1 = board->SquareRect(Sq("g1")).center();
+    const TSquare from = Sq(row.square);
+    const QPoint at = board->SquareRect(from).center();
     if (row.lift) {
-      QTest::mousePress(board, Qt::LeftButton, Qt::NoModifier, g1);
-      ASSERT_EQ(board->DraggedPiece(), (TPiece{QUILLON_KNIGHT, QUILLON_WHITE}));
-      QTest::mouseMove(board, g1 + QPoint(3, -5));
+      QTest::mousePress(board, Qt::LeftButton, Qt::NoModifier, at);
+      ASSERT_EQ(board->DraggedPiece(), (TPiece{row.piece, row.colour}));
+      QTest::mouseMove(board, at + QPoint(3, -5));
     } else {
-      Hover(*board, Sq("g1"));
+      Hover(*board, from);
     }
     const reasons::SquareTable *shown = board->shownSquareValues();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->colour, QUILLON_WHITE);
-    EXPECT_EQ(shown->piece, QUILLON_KNIGHT);
+    EXPECT_EQ(shown->colour, row.colour);
+    EXPECT_EQ(shown->piece, row.piece);
 
     const QString fen = EngineFullFen();
     SCOPED_TRACE(fen.toStdString());
-    const auto grid = EvalViewGrid(EvalView(fen), QStringLiteral("White knight"));
+    const auto grid = EvalViewGrid(EvalView(fen), QString::fromLatin1(row.title));
     ASSERT_TRUE(grid.has_value()) << "no grid from evalview";
     EXPECT_EQ(shown->values, *grid);
 
@@ -230,44 +242,81 @@ TEST_F(ReasonsTest, TheTintIsTheEnginesTableOfThePiece) {
     EXPECT_EQ(TPaBoard::SquareValueTint(*high, *low, *high).hue(), 0);
     EXPECT_EQ(TPaBoard::SquareValueTint(*low, *low, *high).hue(), 240);
 
+    // Every square in the tint of its own entry, on the square's own colour:
+    // a table read for the other side of the board shows here. The squares
+    // under the lifted piece and those marked for the last move are left out.
+    int compared = 0;
+    for (size_t index = 0; index < 64; ++index) {
+      const TSquare tinted = square(index);
+      if (board->MarksOf(tinted) != TPaBoard::NoMark) continue;
+      if (row.lift && std::abs(tinted.file - from.file) <= 1 && std::abs(tinted.rank - from.rank) <= 1) continue;
+      QImage expected(1, 1, board->BoardPicture().format());
+      {
+        QPainter painter(&expected);
+        const bool light = (tinted.file + tinted.rank) % 2 != 0;
+        painter.fillRect(0, 0, 1, 1, ColorFromRef(light ? Config.LightSquareColor : Config.DarkSquareColor));
+        painter.fillRect(0, 0, 1, 1, TPaBoard::SquareValueTint((*grid)[index], *low, *high));
+      }
+      const QColor want = expected.pixelColor(0, 0);
+      const QColor seen = Shown(tinted);
+      EXPECT_TRUE(std::abs(want.red() - seen.red()) <= 2 && std::abs(want.green() - seen.green()) <= 2 &&
+                  std::abs(want.blue() - seen.blue()) <= 2)
+          << "square " << char('a' + tinted.file - 1) << int(tinted.rank) << ": " << seen.name().toStdString()
+          << " shown, " << want.name().toStdString() << " for its entry " << (*grid)[index];
+      ++compared;
+    }
+    EXPECT_GE(compared, 50);
+
     // The legend: the piece and its range in pawns.
     QLabel *legend = Label("SquareValuesLegend");
     ASSERT_NE(legend, nullptr);
     EXPECT_TRUE(legend->isVisible());
-    EXPECT_TRUE(legend->text().startsWith("White knight")) << legend->text().toStdString();
+    EXPECT_TRUE(legend->text().startsWith(row.title)) << legend->text().toStdString();
     EXPECT_TRUE(legend->text().endsWith(PanelValueText(*high))) << legend->text().toStdString();
     EXPECT_TRUE(legend->text().contains(PanelValueText(*low) + QStringLiteral(" \u2026 ")))
         << legend->text().toStdString();
     if (row.lift) {
       // The piece goes back home; the tint stays for the piece under the mouse.
-      QTest::mouseRelease(board, Qt::LeftButton, Qt::NoModifier, g1);
-      EXPECT_EQ(board->Cell(Sq("g1")), (TPiece{QUILLON_KNIGHT, QUILLON_WHITE}));
+      QTest::mouseRelease(board, Qt::LeftButton, Qt::NoModifier, at);
+      EXPECT_EQ(board->Cell(from), (TPiece{row.piece, row.colour}));
     }
     if (std::string(row.name) == "AfterE4Hovered") {
       SaveScreenshot(*window, QStringLiteral("square-values"));
     }
   }
   if (Config.BoardReversed) Item("Reversed1")->trigger();
-  // Each table was asked of the engine once a position: hovering the knight
+  // Each table was asked of the engine once a position: hovering the pieces
   // again asks nothing.
   const int asked = Requests();
-  Hover(*board, Sq("b1"));
-  Hover(*board, Sq("g1"));
-  Hover(*board, Sq("b1"));
+  Hover(*board, Sq("e8"));
+  Hover(*board, Sq("d2"));
+  Hover(*board, Sq("f8"));
+  Hover(*board, Sq("e8"));
   EXPECT_EQ(Requests(), asked);
 }
 
 // "Why" for positions with White and Black to move: the six shares add up to
 // the total, which is White's view of the engine's value; the terms are the
-// engine's, and evalview's for the first of them; in Analysis mode they stay
-// shown while the engine searches.
+// engine's, and evalview's for the first of them; each side's material is
+// what its pieces on the board are worth (a pawn 2.40 of the engine's units'
+// hundreds: knight 784, bishop 816, rook 1328, queen 2448, a pawn 240); in
+// Analysis mode they stay shown while the engine searches.
 TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
-  const char *const fens[] = {
-      "6k1/5pp1/7p/8/8/2N4P/5PP1/6K1 w - - 0 12",
-      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2",
-      "8/2p5/1p1p4/pP1P4/P7/2k5/8/4K3 w - - 0 40",
-      "r3k2r/pp3ppp/2n5/3p4/3P4/2N5/PP3PPP/R3K2R b KQkq - 0 14",
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+  const struct {
+    const char *fen;
+    const char *whiteMaterial, *blackMaterial;  // as shown, Black's against White
+    int weakPawns = -1;                         // the only side with doubled or isolated pawns, when one is
+  } rows[] = {
+      {"6k1/5pp1/7p/8/8/2N4P/5PP1/6K1 w - - 0 12", "+6.27", "\u22123.00"},  // N + 3P against 3P
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2", "+42.60", "\u221242.60"},
+      {"8/2p5/1p1p4/pP1P4/P7/2k5/8/4K3 w - - 0 40", "+3.00", "\u22124.00"},  // 3P against 4P
+      {"r3k2r/pp3ppp/2n5/3p4/3P4/2N5/PP3PPP/R3K2R b KQkq - 0 14", "+20.33", "\u221220.33"},
+      {"6k1/5ppp/8/8/8/8/1r3PPP/6K1 b - - 0 30", "+3.00", "\u22128.53"},  // 3P against R + 3P
+      {"3qk3/8/8/8/8/8/1B1N4/4K3 w - - 0 50", "+6.67", "\u221210.20"},    // B + N against Q
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "+42.60", "\u221242.60"},
+      // Doubled isolated c-pawns, White's and then Black's.
+      {"4k3/pp4pp/8/8/8/2P5/2P5/4K3 w - - 0 30", "+2.00", "\u22124.00", QUILLON_WHITE},
+      {"4k3/2p5/2p5/8/8/8/PP4PP/4K3 b - - 0 30", "+4.00", "\u22122.00", QUILLON_BLACK},
   };
   Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_FALSE(Panel()->isHidden());
@@ -276,7 +325,8 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
   bool first = true;
   QuillonEvalTerms firstTerms{};
   QString firstTotal;
-  for (const char *fen : fens) {
+  for (const auto &row : rows) {
+    const char *fen = row.fen;
     SCOPED_TRACE(fen);
     Paste(fen);
     ASSERT_TRUE(window->Game()->engineFree());
@@ -297,6 +347,28 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
     EXPECT_EQ(WhyText("WhyTotal"), PanelValueText(white));
     EXPECT_EQ(WhyText("WhyMaterialWhite"), PanelValueText(engine.material[QUILLON_WHITE]));
     EXPECT_EQ(WhyText("WhyMaterialBlack"), PanelValueText(-engine.material[QUILLON_BLACK]));
+    EXPECT_EQ(WhyText("WhyMaterialWhite"), QString::fromUtf8(row.whiteMaterial)) << "White's pieces";
+    EXPECT_EQ(WhyText("WhyMaterialBlack"), QString::fromUtf8(row.blackMaterial)) << "Black's pieces";
+    // Weak pawns cost their side: White's count against White, Black's for White.
+    if (row.weakPawns == QUILLON_WHITE) {
+      EXPECT_TRUE(WhyText("WhyPawnsWhite").startsWith(Minus)) << WhyText("WhyPawnsWhite").toStdString();
+      EXPECT_EQ(WhyText("WhyPawnsBlack"), "0.00");
+    } else if (row.weakPawns == QUILLON_BLACK) {
+      EXPECT_TRUE(WhyText("WhyPawnsBlack").startsWith('+')) << WhyText("WhyPawnsBlack").toStdString();
+      EXPECT_EQ(WhyText("WhyPawnsWhite"), "0.00");
+    }
+    // Each side's placement is its pieces' entries in the square values, the tables the board tints by.
+    int32_t placement[2] = {0, 0};
+    for (uint8_t file = 1; file <= 8; ++file)
+      for (uint8_t rank = 1; rank <= 8; ++rank) {
+        const TPiece piece = board->Cell({file, rank});
+        if (piece.piece == 0) continue;
+        std::array<int32_t, 64> values{};
+        ASSERT_EQ(GetSquareValues(piece.colour, piece.piece, values.data(), nullptr), QUILLON_OK);
+        placement[piece.colour] += values[static_cast<size_t>((rank - 1) * 8 + file - 1)];
+      }
+    EXPECT_EQ(WhyText("WhyPlacementWhite"), PanelValueText(placement[QUILLON_WHITE]));
+    EXPECT_EQ(WhyText("WhyPlacementBlack"), PanelValueText(-placement[QUILLON_BLACK]));
     // The stage on the engine's own scale: 47 with every piece on, 0 in a bare endgame.
     EXPECT_EQ(WhyText("WhyStage"), QStringLiteral("%1/47").arg(engine.gameStage));
     if (std::string_view(fen).starts_with("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w")) {
@@ -317,7 +389,7 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
   // terms are fetched before the search and stay shown while the engine is busy.
   Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_TRUE(Panel()->isHidden());
-  Paste(fens[0]);
+  Paste(rows[0].fen);
   Item("Analysis2")->trigger();
   ASSERT_FALSE(Panel()->isHidden());
   ASSERT_TRUE(WaitFor([&] { return !window->Game()->engineFree(); }));

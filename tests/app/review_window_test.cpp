@@ -306,3 +306,123 @@ TEST_F(ReviewWindowTest, ReviewsSetFromOutsideAndNoProgram) {
   EXPECT_TRUE(messages.seen[0].text.contains("quillon-uci")) << messages.seen[0].text.toStdString();
   EXPECT_EQ(window->Game()->reviewValues().size(), 4u) << "the review read stays";
 }
+
+// A game that starts with Black to move, reviewed: the marks stand on the
+// moves that cost their mover (Black's first), the summary counts them for
+// the side that played them and gives the average loss in pawns, and the
+// game written back carries each NAG on its own move.
+TEST_F(ReviewWindowTest, AGameStartingWithBlackIsMarkedForTheRightSide) {
+  // After 1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. c3; 4... Qg5?? hangs the queen.
+  QGuiApplication::clipboard()->setText("r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/2P2N2/PP1P1PPP/RNBQK2R b KQkq - 0 4");
+  Item("Paste1")->trigger();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 0);
+  Drag({"d8g5", "f3g5", "g8f6"});
+  if (HasFatalFailure()) return;
+  // quillon-uci behind a script that keeps what it is told.
+  const QString told = folder.filePath("told.txt");
+  const QString script = folder.filePath("reviewer.sh");
+  {
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The engine takes the script's place, so that it ends when told to quit.
+    file.write("#!/bin/bash\nexec '" + QByteArray(KAVRIN_QUILLON_UCI) + "' < <(tee -a '" + told.toUtf8() + "')\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+  }
+  window->Game()->setReviewProgram(script);
+  StartReview(0.4);
+  ASSERT_TRUE(WaitForReview());
+  EXPECT_EQ(messages.seen.size(), 0u);
+  EXPECT_EQ(ListedMarks(), (QStringList{"??", "", ""}));
+  // Each position from the game's own start, for the time typed.
+  // The copy of what the engine was told may trail its answers a little.
+  QString commands;
+  WaitFor([&] {
+    QFile log(told);
+    if (log.open(QIODevice::ReadOnly)) commands = QString::fromUtf8(log.readAll());
+    return commands.count("\ngo ") >= 4;
+  });
+  const QString start = "position fen r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/2P2N2/PP1P1PPP/RNBQK2R b KQkq - 0 4";
+  for (const QString &position :
+       {start, start + " moves d8g5", start + " moves d8g5 f3g5", start + " moves d8g5 f3g5 g8f6"})
+    EXPECT_TRUE(commands.contains(position + "\n")) << position.toStdString() << "\n" << commands.toStdString();
+  EXPECT_EQ(commands.count("go movetime 400\n"), 4) << commands.toStdString();
+  const std::vector<review::Value> values = window->Game()->reviewValues();
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_GT(values[1].centipawns, 500) << "White's view: a queen up for White after 4... Qg5";
+
+  // White made one move, Nxg5, which lost nothing; Black's two lost a queen between them.
+  const QString summary = Text("LReviewSummary");
+  const QRegularExpression line(
+      QStringLiteral("^White: 0 inaccuracies, 0 mistakes, 0 blunders; (\\d+\\.\\d\\d) lost a move\\n"
+                     "Black: 0 inaccuracies, 0 mistakes, 1 blunder; (\\d+\\.\\d\\d) lost a move$"));
+  const QRegularExpressionMatch read = line.match(summary);
+  ASSERT_TRUE(read.hasMatch()) << summary.toStdString();
+  EXPECT_LT(read.captured(1).toDouble(), 1.0) << "pawns a move";
+  EXPECT_GE(read.captured(2).toDouble(), 3.0) << "half a queen and more a move, in pawns";
+  EXPECT_LE(read.captured(2).toDouble(), 10.0) << "pawns a move";
+
+  Item("CopyGame1")->trigger();
+  const QString written = QGuiApplication::clipboard()->text().replace(u'\n', u' ');
+  EXPECT_TRUE(
+      written.contains(QRegularExpression(QStringLiteral("\\} 4\\.\\.\\. Qg5 \\$4 \\{\\[%eval \\d+\\.\\d\\d\\]\\}"))))
+      << written.toStdString();
+  EXPECT_EQ(written.count(u'$'), 1) << written.toStdString();
+}
+
+// A review other programs wrote (lichess's `[%eval -1.05]` and `#-3`, and
+// values with the search depth after them, `[%eval 0.17,20]`) in a game
+// that starts with Black to move: each value is read for its own position,
+// the marks fall on the moves that earned them, and the summary, the panel
+// and the graph tell the same as the file.
+TEST_F(ReviewWindowTest, AReviewOtherProgramsWroteIsReadForTheRightMoves) {
+  QGuiApplication::clipboard()->setText(
+      "[Event \"casual\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"*\"]\n[SetUp \"1\"]\n"
+      "[FEN \"r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/2P2N2/PP1P1PPP/RNBQK2R b KQkq - 0 4\"]\n\n"
+      "{[%eval 0.17,20]} 4... Qg5 {[%eval 5.62,18]} (4... Nf6 5. d4) 5. Nxg5 { [%eval 5.8] [%clk 0:04:58] }\n"
+      "5... Nf6 {[%eval 5.70]} 6. d3 {[%eval 3.0,21]} h6 { [%eval -1.05] } 7. Nxf7 { [%eval #-3] } *\n");
+  Item("Paste1")->trigger();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 6);
+  EXPECT_FALSE(window->Game()->reviewRunning()) << "read, not analysed";
+  using review::Value;
+  EXPECT_EQ(
+      window->Game()->reviewValues(),
+      (std::vector<Value>{Value::Centipawns(17), Value::Centipawns(562), Value::Centipawns(580), Value::Centipawns(570),
+                          Value::Centipawns(300), Value::Centipawns(-105), Value::Mate(-3)}));
+  // 4... Qg5 gave Black's chances away, 6. d3 a tenth of White's, 7. Nxf7 walked into a mate.
+  EXPECT_EQ(ListedMarks(), (QStringList{"??", "", "", "?!", "", "??"}));
+  // White lost 0, 2.70 and 8.95 (a mate counts as ten pawns), Black 5.45, 0 and 0.
+  EXPECT_EQ(Text("LReviewSummary"),
+            "White: 1 inaccuracy, 0 mistakes, 1 blunder; 3.88 lost a move\n"
+            "Black: 0 inaccuracies, 0 mistakes, 1 blunder; 1.82 lost a move");
+  ASSERT_TRUE(Graph()->isVisible());
+  EXPECT_EQ(Graph()->points(), (QList<QPointF>{{0, 0.17},
+                                               {1, EvalGraph::Limit},
+                                               {2, EvalGraph::Limit},
+                                               {3, EvalGraph::Limit},
+                                               {4, 3.0},
+                                               {5, -1.05},
+                                               {6, -EvalGraph::Limit}}));
+  QLabel *panel = window->findChild<QLabel *>("LReviewMove");
+  EXPECT_EQ(panel->text(), QString::fromUtf8("Review: \u22121.05 before, \u2212M3 after (?\?)"));
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 1);
+  EXPECT_EQ(panel->text(), "Review: +0.17 before, +5.62 after (?\?)\nBetter: 4... Nf6 5. d4");
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 4);
+  EXPECT_EQ(panel->text(), "Review: +5.70 before, +3.00 after (?!)");
+
+  // Written back as this program writes a review: the NAGs on their moves.
+  Key(Qt::Key_End);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 6);
+  Item("CopyGame1")->trigger();
+  const QString written = QGuiApplication::clipboard()->text().replace(u'\n', u' ');
+  EXPECT_TRUE(
+      written.contains("{[%eval 0.17]} 4... Qg5 $4 {[%eval 5.62]} (4... Nf6 5. d4) 5. Nxg5 {[%eval 5.80]} "
+                       "5... Nf6 {[%eval 5.70]} 6. d3 $6 {[%eval 3.00]} 6... h6 {[%eval -1.05]} 7. Nxf7 $4 "
+                       "{[%eval #-3]} *"))
+      << written.toStdString();
+}

@@ -412,8 +412,9 @@ TEST(PgnScan, ReadsEachMovesEvalAssessmentAndAlternative) {
       "{ a comment without a value } Bc5 4. c3 {[%eval 0.4]} Qg5 $4 {[%eval 5.62]} (4... Nf6 {good} 5. d4 "
       "(5. Ng5) exd4 $2) (4... d6) 5. Nxg5 {[%eval #-3]} 1-0\n\n"
       "[White \"b\"]\n\n1. d4 d5 *\n\n"
-      "[White \"c\"]\n\n1. d4 {[%eval 123456789012345]} d5?? { [%eval\n-0.5 ] } *\n");
-  ASSERT_EQ(games.size(), 3u);
+      "[White \"c\"]\n\n1. d4 {[%eval 123456789012345]} d5?? { [%eval\n-0.5 ] } *\n\n"
+      "[White \"d\"]\n\n{[%eval 0.17,20]} 1. e4 {[%eval 0.31,18]} e5 {[%eval #-3,12]} 2. Nf3 {[%eval -1.05]} *\n");
+  ASSERT_EQ(games.size(), 4u);
   const pgn::PgnEntry &game = games[0];
   ASSERT_EQ(game.moves.size(), 9u);
   ASSERT_EQ(game.notes.size(), 9u);
@@ -436,6 +437,12 @@ TEST(PgnScan, ReadsEachMovesEvalAssessmentAndAlternative) {
   EXPECT_EQ(games[2].notes[0].eval, "");
   EXPECT_EQ(games[2].notes[1].eval, "-0.5");
   EXPECT_EQ(games[2].notes[1].nag, 4);
+  // The depth some programs write after the value is no part of it.
+  EXPECT_EQ(games[3].startEval, "0.17");
+  ASSERT_EQ(games[3].notes.size(), 3u);
+  EXPECT_EQ(games[3].notes[0].eval, "0.31");
+  EXPECT_EQ(games[3].notes[1].eval, "#-3");
+  EXPECT_EQ(games[3].notes[2].eval, "-1.05");
 }
 
 TEST(PgnScan, TextWithoutAGameHoldsNone) {
