@@ -499,7 +499,8 @@ void GameControl::think() {
     playFoundMove();
     return;
   }
-  if (m_mode != ModeAnalysis && m_clocksStarted) m_clocks[m_turnSide].Start();
+  // The engine thinks for the side to move, on its clock (not in analysis).
+  if (m_mode != ModeAnalysis) m_clocks[m_turnSide].Start();
   StartEngineThread(NoDeadline);
 }
 
