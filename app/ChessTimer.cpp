@@ -138,7 +138,10 @@ QString CountDownText(int64_t leftMs) {
 
 int32_t ComputeCountDownAllowance(const TConfig &config, const TClockOptions &options, const TChessTimer &own,
                                   int movesMade) {
-  const int64_t left = TimeLeft(config, options, own, movesMade);
+  return CountDownAllowanceOf(config, options, TimeLeft(config, options, own, movesMade), movesMade);
+}
+
+int32_t CountDownAllowanceOf(const TConfig &config, const TClockOptions &options, int64_t left, int movesMade) {
   const int64_t increment = IncrementMs(config, options);
   const int togo = MovesToGo(config, movesMade);
   // Sudden death is planned as some 30 moves still to come.

@@ -131,3 +131,5 @@ constexpr int32_t ShortestCountDownAllowance = 20;
 // increment, never more than leaves it a margin on its clock.
 int32_t ComputeCountDownAllowance(const TConfig &config, const TClockOptions &options, const TChessTimer &own,
                                   int movesMade);
+// The same for a side with `left` ms on its clock.
+int32_t CountDownAllowanceOf(const TConfig &config, const TClockOptions &options, int64_t left, int movesMade);

@@ -267,17 +267,18 @@ void TEngineSeat::Failed(const QString &message) {
 
 engines::SearchLimits TEngineSeat::LimitsOf(const TConfig &config, const TChessTimer &white, const TChessTimer &black,
                                             int32_t allowance, const TClockOptions &clocks, int whiteMoves,
-                                            int blackMoves) {
+                                            int blackMoves, const int64_t *timeLeft) {
   if (CountsDown(config, clocks)) {
     // The clocks as they stand: the time left, the increment, and the moves
     // to the next control of the side to move (the program's turn).
     const int64_t increment = IncrementMs(config, clocks);
-    const auto left = [&](const TChessTimer &clock, int moves) {
+    const auto left = [&](const TChessTimer &clock, int moves, int side) {
       // The time as it stands, short as it may be: a program told of more would spend it.
-      return std::max<int64_t>(TimeLeft(config, clocks, clock, moves), 1);
+      return std::max<int64_t>(timeLeft ? timeLeft[side] : TimeLeft(config, clocks, clock, moves), 1);
     };
     const int togo = MovesToGo(config, white.Running() ? whiteMoves : blackMoves);
-    return engines::SearchLimits::Clock(left(white, whiteMoves), left(black, blackMoves), increment, increment, togo);
+    return engines::SearchLimits::Clock(left(white, whiteMoves, 0), left(black, blackMoves, 1), increment, increment,
+                                        togo);
   }
   switch (config.TimeControlKind) {
     case GameTime: {

@@ -81,10 +81,12 @@ class TEngineSeat : public QObject {
 
   // The limits of a search for the side to move under the time control;
   // clocks that count down send the time left and the increment, with the
-  // moves each side has made.
+  // moves each side has made. `timeLeft`, when given, is each side's time
+  // left as the game shows it (a game read with its clock comments), in
+  // place of what the moves made give.
   static engines::SearchLimits LimitsOf(const TConfig &config, const TChessTimer &white, const TChessTimer &black,
                                         int32_t allowance, const TClockOptions &clocks = {}, int whiteMoves = 0,
-                                        int blackMoves = 0);
+                                        int blackMoves = 0, const int64_t *timeLeft = nullptr);
 
   // The read-outs of the search, in the window's texts.
   struct Readout {

@@ -92,6 +92,23 @@ bool GameControl::isComputerTurn() const {
 
 bool GameControl::engineMayMove() const { return isComputerTurn() && !m_looking; }
 
+bool GameControl::clockMayRun() const {
+  return m_mode != ModeAnalysis && !m_gameOver && !m_setupMode && (m_clocksStarted || engineMayMove());
+}
+
+int GameControl::pauseClocks() {
+  for (int side = 0; side < 2; ++side)
+    if (m_clocks[side].Running()) {
+      m_clocks[side].Stop();
+      return side;
+    }
+  return -1;
+}
+
+void GameControl::resumeClock(int side) {
+  if (side >= 0 && side == m_turnSide && clockMayRun()) m_clocks[side].Start();
+}
+
 uint8_t GameControl::clockSide() const { return m_seat->EngineBusy() ? m_turnSide : GetPlayer(); }
 
 bool GameControl::canRedo() const { return !m_redo.empty() && m_mode != ModeDemo && !m_setupMode; }
@@ -146,11 +163,12 @@ void GameControl::StartEngineThread(int64_t deadline) {
   std::vector<MoveRecord> moves;
   for (const PlayedMove &played : m_moves) moves.push_back(played.move);
   const int64_t allowance = std::clamp<int64_t>(deadline - platform::TickCount(), MinimumAllowance, INT32_MAX);
+  const int64_t left[2] = {timeLeft(0), timeLeft(1)};
   m_seat->Go(m_start, moves,
              deadline == NoDeadline
                  ? engines::SearchLimits::Infinite()
                  : TEngineSeat::LimitsOf(Config, m_clocks[0], m_clocks[1], static_cast<int32_t>(allowance),
-                                         Options().clocks, movesMade(0), movesMade(1)));
+                                         Options().clocks, movesMade(0), movesMade(1), left));
 }
 
 void GameControl::wakeForDeadline() {
@@ -169,7 +187,7 @@ void GameControl::AppIdle() {
 int64_t GameControl::engineDeadline() const {
   const TClockOptions &clocks = Options().clocks;
   if (!CountsDown(Config, clocks)) return ComputeDeadline(Config, m_clocks[m_turnSide], m_clocks[m_turnSide ^ 1]);
-  return platform::TickCount() + ComputeCountDownAllowance(Config, clocks, m_clocks[m_turnSide], movesMade(m_turnSide));
+  return platform::TickCount() + CountDownAllowanceOf(Config, clocks, timeLeft(m_turnSide), movesMade(m_turnSide));
 }
 
 int GameControl::movesMade(int side) const {
@@ -177,10 +195,47 @@ int GameControl::movesMade(int side) const {
       std::count_if(m_moves.begin(), m_moves.end(), [side](const PlayedMove &played) { return played.mover == side; }));
 }
 
-QString GameControl::clockText(int side) const {
+int64_t GameControl::lastClockComment(int side) const {
+  for (auto played = m_moves.rbegin(); played != m_moves.rend(); ++played)
+    if (played->mover == side && played->clockLeft >= 0) return played->clockLeft;
+  return -1;
+}
+
+int64_t GameControl::timeLeft(int side) const {
   const TClockOptions &clocks = Options().clocks;
-  if (!CountsDown(Config, clocks)) return ClockText(m_clocks[side].GetCurTicks());
-  return CountDownText(TimeLeft(Config, clocks, m_clocks[side], movesMade(side)));
+  const int64_t increment = IncrementMs(Config, clocks);
+  const bool periods = Config.TimeControlKind == MovesInMinutes;
+  const int64_t period = periods ? ControlPeriodMilliseconds(Config) : 0;
+  int64_t left = periods ? period : clocks.gameMs > 0 ? clocks.gameMs : GameMilliseconds(Config);
+  int made = 0;
+  for (const PlayedMove &played : m_moves) {
+    if (played.mover != side) continue;
+    ++made;
+    // The record's figure holds all that came before it.
+    if (played.clockLeft >= 0) {
+      left = played.clockLeft;
+      continue;
+    }
+    // Only a move made on this clock earns the increment; a new period's
+    // time comes with the first move after the control, however it was made.
+    if (played.playedHere) left += increment;
+    if (periods && Config.ControlMoves > 0 && made % Config.ControlMoves == 0) left += period;
+  }
+  return left - m_clocks[side].GetCurTicks();
+}
+
+QString GameControl::clockText(int side) const {
+  if (CountsDown(Config, Options().clocks)) return CountDownText(timeLeft(side));
+  const int64_t used = m_clocks[side].GetCurTicks();
+  if (used == 0)
+    if (const int64_t comment = lastClockComment(side); comment >= 0) return ClockText(comment);
+  return ClockText(used);
+}
+
+void GameControl::applyTimeControl() {
+  emit clocksShown();
+  watchTime();
+  checkTime();
 }
 
 void GameControl::watchTime() {
@@ -190,7 +245,7 @@ void GameControl::watchTime() {
     m_timeTimer->stop();
     return;
   }
-  const int64_t left = TimeLeft(Config, clocks, m_clocks[side], movesMade(side));
+  const int64_t left = timeLeft(side);
   m_timeTimer->start(static_cast<int>(std::clamp<int64_t>(left + 1, 0, 1 << 30)));
 }
 
@@ -198,7 +253,7 @@ void GameControl::checkTime() {
   const TClockOptions &clocks = Options().clocks;
   const uint8_t side = m_turnSide;
   if (!CountsDown(Config, clocks) || m_gameOver || m_setupMode || !m_clocks[side].Running()) return;
-  if (TimeLeft(Config, clocks, m_clocks[side], movesMade(side)) > 0) {
+  if (timeLeft(side) > 0) {
     if (!m_timeTimer->isActive()) watchTime();
     return;
   }
@@ -250,6 +305,8 @@ bool GameControl::offerDraw() {
   if (!canResign()) return false;
   const uint8_t side = deciderSide();
   bool accepted = false;
+  // The offer and its answer take no time of the side to move.
+  const int paused = pauseClocks();
   if (m_mode == ModeTwoPlayers) {
     accepted = platform::ShowMessageBox(
                    SideNames[side].trimmed() + " offers a draw. Does" + SideNames[side ^ 1] + "accept?", "Kavrin",
@@ -260,7 +317,10 @@ bool GameControl::offerDraw() {
       platform::ShowMessageBox(m_seat->Name() + " declines the draw.", "Kavrin", platform::MessageButtons::Ok,
                                platform::MessageIcon::Information);
   }
-  if (accepted) endGame(StatusDrawAgreed, side, QStringLiteral("Draw agreed."));
+  if (accepted)
+    endGame(StatusDrawAgreed, side, QStringLiteral("Draw agreed."));
+  else
+    resumeClock(paused);
   return accepted;
 }
 
@@ -300,7 +360,9 @@ void GameControl::engineFailed(const QString &message) {
   m_search = Search::None;
   m_deadline = 0;
   m_haveFoundMove = false;
+  const int paused = pauseClocks();
   platform::ShowMessageBox(message, "Kavrin", platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  resumeClock(paused);
   if (searched) ResumeTurn();
 }
 
@@ -316,11 +378,14 @@ void GameControl::NextTurn(bool startClock) {
   if (startClock) {
     m_clocks[m_turnSide ^ 1].Stop();
     m_clocks[m_turnSide].Mark();
-    m_clocks[m_turnSide].Start();
+    if (clockMayRun())
+      m_clocks[m_turnSide].Start();
+    else
+      m_clocks[m_turnSide].Stop();
   }
   watchTime();
-  // The mover's clock gained its increment: both are shown anew.
-  if (CountsDown(Config, Options().clocks)) emit clocksShown();
+  // The clocks changed hands (and the mover's gained its increment): both are shown anew.
+  emit clocksShown();
   if (engineMayMove()) {
     // 4. The engine's turn: the board waits, and the search runs to its deadline.
     emit boardEnabled(false);
@@ -358,6 +423,7 @@ void GameControl::ComputerMoved() {
   m_looking = false;
   addMoveToList(move, true);
   m_moves.back().byEngine = true;
+  noteMovePlayed();
   lineChanged();
   if ((m_mode == ModeKavrinBlack || m_mode == ModeKavrinWhite) && Config.SoundMode == 1) platform::DefaultBeep();
   emit engineMoved(move);
@@ -396,6 +462,7 @@ void GameControl::AcceptHuman(const MoveRecord &move) {
   }
   m_looking = false;
   addMoveToList(move, true);
+  noteMovePlayed();
   lineChanged();
   // What a search said was of the position before the move.
   m_searchReadoutsShown = false;
@@ -460,7 +527,8 @@ void GameControl::think() {
     playFoundMove();
     return;
   }
-  m_clocks[m_turnSide].Start();
+  // The engine thinks for the side to move, on its clock (not in analysis).
+  if (m_mode != ModeAnalysis) m_clocks[m_turnSide].Start();
   StartEngineThread(NoDeadline);
 }
 
@@ -530,6 +598,7 @@ void GameControl::ResetGame(bool keepMoveList) {
   StopThinking();
   m_seat->Forget();
   for (TChessTimer &clock : m_clocks) clock.Clear();
+  m_clocksStarted = false;
   emit gameReset();
   m_gameOver = false;
   m_resignUnrefused = true;
@@ -538,8 +607,9 @@ void GameControl::ResetGame(bool keepMoveList) {
   // 7 before 5: the read-outs are emptied first, so that the words of a
   // finished game stay.
   emit readoutsReset();
-  // Counting down, the clocks show the whole time at the start.
-  if (CountsDown(Config, Options().clocks)) emit clocksShown();
+  // The clocks at the start: the whole time counting down, or the figures
+  // of a game's clock comments.
+  emit clocksShown();
   // 5. The status and the board of the new position.
   ShowGameStatus();
   emit positionChanged();
@@ -573,10 +643,13 @@ void GameControl::ShowGameStatus(bool afterMove) {
       break;
     case StatusResigns: {
       bool accepted = m_resignUnrefused && m_mode == ModeDemo;
-      if (!accepted)
+      if (!accepted) {
+        const int paused = pauseClocks();
         accepted = platform::ShowMessageBox("Program wants to resign. Will you accept it?", "Kavrin gives up.",
                                             platform::MessageButtons::YesNo,
                                             platform::MessageIcon::Question) == platform::MessageResult::Yes;
+        if (!accepted) resumeClock(paused);
+      }
       if (accepted) {
         overText = SideNames[toMove ^ 1] + "resigns." + SideNames[toMove] + "wins.";
       } else {
@@ -691,6 +764,13 @@ void GameControl::addMoveToList(const MoveRecord &move, bool scroll) {
   emit undoRedoChanged();
 }
 
+void GameControl::noteMovePlayed() {
+  // In a game being played the clocks run from its first move on.
+  if (m_mode == ModeAnalysis) return;
+  m_moves.back().playedHere = true;
+  m_clocksStarted = true;
+}
+
 void GameControl::noteLegalMoves() {
   GetBoard(m_legalBoard.data());
   m_legalSide = GetPlayer();
@@ -785,6 +865,8 @@ bool GameControl::replayGroup(const std::vector<PlayedMove> &group) {
     if (!records::PlayInEngine(played.move)) return false;
     addMoveToList(played.move, true);
     m_moves.back().byEngine = played.byEngine;
+    m_moves.back().clockLeft = played.clockLeft;
+    m_moves.back().playedHere = played.playedHere;
   }
   return true;
 }
@@ -847,11 +929,16 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
                               bool clearClock) {
   // The game replaced is kept; its record is made while the engine still has it.
   StopThinking();
+  // The questions and messages on the way stop the clock; a game that stays goes on with it.
+  const int paused = pauseClocks();
   // Kept first, so that a game that cannot be kept stays, untouched, when the
   // person wants it to.
   QString keptPath;
   if (!keepGameText(keptGameText(), true, &keptPath)) {
-    if (kind != Replacement::SetUp) ResumeTurn();
+    if (kind != Replacement::SetUp) {
+      resumeClock(paused);
+      ResumeTurn();
+    }
     return false;
   }
   const std::optional<GameSetUp> game = setUp();
@@ -863,6 +950,7 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
     if (kind != Replacement::SetUp) {
       replayGameMoves();
       emit positionChanged();
+      resumeClock(paused);
       ResumeTurn();
     }
     return false;
@@ -874,6 +962,7 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
     MoveRecord made{};
     GetLastMove(&made);
     addMoveToList(made, i + 1 == game->moves.size());
+    if (i < game->clocks.size()) m_moves.back().clockLeft = std::max<int64_t>(game->clocks[i], -1);
   }
   m_start = game->start;
   m_haveFoundMove = false;
@@ -898,6 +987,10 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
       break;
     case Replacement::SetUp:
       m_gameOver = false;
+      // A position of its own: full clocks, which wait for its first move.
+      for (TChessTimer &clock : m_clocks) clock.Clear();
+      m_clocksStarted = false;
+      emit clocksShown();
       break;
     case Replacement::TestPosition:
       // A new position: read-outs of its own (emptied before the status words
@@ -908,6 +1001,7 @@ bool GameControl::replaceGame(Replacement kind, const std::function<std::optiona
       m_clocks[0].Stop();
       m_clocks[1].Stop();
       if (clearClock) m_clocks[m_turnSide].Clear();
+      m_clocksStarted = false;
       emit boardEnabled(true);
       ResumeTurn();
       break;
@@ -990,7 +1084,10 @@ std::optional<QuillonEvalTerms> GameControl::evalTerms() const {
 records::GameToSave GameControl::gameRecord(const std::vector<PlayedMove> &moves) const {
   records::GameToSave game;
   game.start = m_start;
-  for (const PlayedMove &played : moves) game.moves.push_back(played.move);
+  for (const PlayedMove &played : moves) {
+    game.moves.push_back(played.move);
+    game.clocks.push_back(played.clockLeft);
+  }
   game.white = playerName(QUILLON_WHITE);
   game.black = playerName(QUILLON_BLACK);
   if (m_gameOver && m_lastStatus == StatusResigns)  // the side to move resigned

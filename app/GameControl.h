@@ -66,6 +66,11 @@ class GameControl : public QObject {
     MoveRecord move{};
     uint8_t mover = 0;
     bool byEngine = false;  // the engine's move in the game, not a person's nor a file's
+    // The mover's time left after the move, as the game's record gave it
+    // (its [%clk] comment), in ms; -1 where it gave none.
+    int64_t clockLeft = -1;
+    // Made on this program's clocks, in a game being played: it earns the increment.
+    bool playedHere = false;
   };
 
   // How a game replaces the one on the board, for what follows it.
@@ -87,6 +92,9 @@ class GameControl : public QObject {
     QString result = {};
     // A review read with the game, one entry a position of `moves`; empty for none.
     std::vector<review::PositionReview> review = {};
+    // The mover's time left after each of `moves` as the record gives it, in
+    // ms (-1 where it gives none); none at all, or one a move.
+    std::vector<int64_t> clocks = {};
   };
 
   explicit GameControl(QObject *parent = nullptr);
@@ -103,8 +111,17 @@ class GameControl : public QObject {
   Search search() const { return m_search; }
   const TChessTimer &clock(int side) const { return m_clocks[side]; }
   // The label of a side's clock: the time used, or the time left when the
-  // clocks count down.
+  // clocks count down. A game read with clock comments shows them: the
+  // time left after the side's last move that has one, until its clock runs.
   QString clockText(int side) const;
+  // A side's time left when the clocks count down, in ms (below 0 once it has
+  // run out): its last move's clock comment, or the time control's start,
+  // with the increment of each move it made here after it, less what its
+  // clock has used.
+  int64_t timeLeft(int side) const;
+  // The time control or the clock options changed: both clocks are drawn
+  // anew, and the flag is watched by the new rules.
+  void applyTimeControl();
   // The moves `side` has made in the game shown.
   int movesMade(int side) const;
   // The side whose clock the read-outs show: during the built-in engine's
@@ -315,6 +332,15 @@ class GameControl : public QObject {
 
  private:
   bool engineMayMove() const;
+  // A clock runs only in a game being played: from its first move (the
+  // engine's thinking of it included), in a mode where someone is to move.
+  bool clockMayRun() const;
+  // The program asks the person something: no clock runs meanwhile. Returns
+  // the side whose clock was stopped, -1 for none, for resumeClock.
+  int pauseClocks();
+  void resumeClock(int side);
+  // The clock comment of `side`'s last move in the game shown; -1 for none.
+  int64_t lastClockComment(int side) const;
   void NextTurn(bool startClock = true);
   void ComputerMoved();
   void StartEngineThread(int64_t deadline);
@@ -340,6 +366,8 @@ class GameControl : public QObject {
   void engineFailed(const QString &message);
   void playFoundMove();
   void addMoveToList(const MoveRecord &move, bool scroll);
+  // The move just listed was made in the game as it is played.
+  void noteMovePlayed();
   // The legal moves of the position the engine stands at, kept for the text of
   // the move played from it; no search may be running.
   void noteLegalMoves();
@@ -395,6 +423,9 @@ class GameControl : public QObject {
   Search m_search = Search::None;
   int64_t m_deadline = 0;  // of a timed search
   TChessTimer m_clocks[2];
+  // A move was made in the game as it is played (not in analysis): the clocks
+  // run from then on.
+  bool m_clocksStarted = false;
   int m_searchesStarted = 0;
   // The move a search without deadline found for the position shown when it
   // ended by itself; Space plays it.

@@ -134,6 +134,15 @@ QByteArray GamePgn(const GameToSave &game) {
   out.notes = game.notes;
   out.startComment = game.startComment;
   if (out.notes.size() > out.san.size()) out.notes.resize(out.san.size());
+  // Each move's clock comment, beside the review's value in the same comment.
+  for (size_t i = 0; i < game.clocks.size() && i < out.san.size(); ++i) {
+    if (game.clocks[i] < 0) continue;
+    out.notes.resize(out.san.size());
+    std::string &comment = out.notes[i].comment;
+    const std::string command = pgn::clockCommand(game.clocks[i]);
+    if (!comment.empty()) comment.push_back(' ');
+    comment.append(command);
+  }
   return QByteArray::fromStdString(pgn::exportPgn(out));
 }
 

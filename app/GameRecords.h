@@ -55,6 +55,9 @@ struct GameToSave {
   // A review's notes (NAG, [%eval] comment, better line), none or one a move.
   std::vector<pgn::PgnGame::MoveNote> notes;
   std::string startComment;
+  // The mover's time left after each move as the game was read with it, in
+  // ms (-1 for none), written as a [%clk] comment; none, or one a move.
+  std::vector<int64_t> clocks;
 };
 
 // The export-format text. Replays the moves in the engine for their SAN and

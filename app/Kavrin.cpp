@@ -303,7 +303,10 @@ void TKavrin::ConnectGame() {
       for (QAction *action : group->actions())
         if (action->data().toInt() == mode) action->setChecked(true);
   });
-  connect(game, &GameControl::timeControlChanged, this, [this] { LLimit->setText(TimeControlText(Config)); });
+  connect(game, &GameControl::timeControlChanged, this, [this] {
+    LLimit->setText(TimeControlText(Config));
+    m_readouts->showClocks(*m_game);
+  });
   connect(game, &GameControl::undoRedoChanged, this, &TKavrin::UpdateUndoRedo);
   // After the move or decision that ended the game has been dealt with.
   connect(game, &GameControl::gameEnded, this, &TKavrin::ShowGameEnd, Qt::QueuedConnection);
@@ -691,6 +694,8 @@ void TKavrin::Timelimits1Click() {
   int64_t deadline = m_game->deadline();
   RunTimeControlsDialog(this, deadline, LLimit);
   m_game->applyDialogDeadline(searches, deadline);
+  // Both clocks by the rules now in force, the side not to move's too.
+  m_game->applyTimeControl();
 }
 
 void TKavrin::About1Click() {
@@ -1071,9 +1076,11 @@ bool TKavrin::OpenGameText(const pgn::GameText &text, const QString &name) {
       Warn(where + game.message);
       return std::optional<GameControl::GameSetUp>();
     }
+    std::vector<int64_t> clocks;
+    for (const pgn::PgnEntry::MoveNote &note : game.notes) clocks.push_back(note.clock);
     return std::optional<GameControl::GameSetUp>(
         {game.start, game.moves, game.tags, game.result,
-         review::ReviewOfNotes(game.start, game.moves, game.startEval, game.notes)});
+         review::ReviewOfNotes(game.start, game.moves, game.startEval, game.notes), clocks});
   });
   if (!opened) return false;
   if (!name.isEmpty()) ShowOpenedName(name);

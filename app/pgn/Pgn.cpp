@@ -1,6 +1,7 @@
 #include "Pgn.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pgn {
 
@@ -112,6 +113,7 @@ class Scanner {
         const std::string_view comment = m_text.substr(open + 1, m_i - open - 1);
         if (MoveNote *note = lastMoveNote()) {
           readEval(comment, *note);
+          readClock(comment, *note);
         } else if (!m_index && m_inGame && m_current.startEval.empty()) {
           MoveNote start;
           readEval(comment, start);
@@ -167,6 +169,8 @@ class Scanner {
     while (j < comment.size() && comment[j] != ']' && comment[j] != ',' && !isBlank(comment[j])) ++j;
     if (j > start && j - start <= 12) note.eval = std::string(comment.substr(start, j - start));
   }
+
+  static void readClock(std::string_view comment, MoveNote &note) { note.clock = clockOfComment(comment); }
 
   // The moves at the top level of a variation's text, numbers, comments,
   // glyphs and deeper variations left out.
@@ -477,6 +481,60 @@ class Scanner {
 std::string sideName(uint8_t side) { return side == QUILLON_WHITE ? "White" : "Black"; }
 
 }  // namespace
+
+int64_t clockOfComment(std::string_view comment) {
+  const size_t command = comment.find("[%clk");
+  if (command == std::string_view::npos) return -1;
+  size_t j = command + 5;
+  while (j < comment.size() && isBlank(comment[j])) ++j;
+  // Up to three fields of digits, hours first, then a fraction of a second.
+  int64_t fields[3] = {};
+  int count = 0;
+  for (;;) {
+    const size_t digits = j;
+    int64_t value = 0;
+    while (j < comment.size() && comment[j] >= '0' && comment[j] <= '9' && j - digits < 4)
+      value = value * 10 + (comment[j++] - '0');
+    if (j == digits || count == 3) return -1;
+    fields[count++] = value;
+    if (j < comment.size() && comment[j] == ':') {
+      ++j;
+      continue;
+    }
+    break;
+  }
+  int64_t fraction = 0;
+  if (j < comment.size() && comment[j] == '.') {
+    ++j;
+    int64_t scale = 100;
+    const size_t digits = j;
+    while (j < comment.size() && comment[j] >= '0' && comment[j] <= '9' && j - digits < 9) {
+      fraction += (comment[j++] - '0') * scale;
+      scale /= 10;
+    }
+    if (j == digits) return -1;
+  }
+  while (j < comment.size() && isBlank(comment[j])) ++j;
+  if (j >= comment.size() || comment[j] != ']' || count < 2) return -1;
+  const int64_t hours = count == 3 ? fields[0] : 0;
+  const int64_t minutes = fields[count - 2], seconds = fields[count - 1];
+  if (hours > 999 || minutes > 59 || seconds > 59) return -1;
+  return ((hours * 60 + minutes) * 60 + seconds) * 1000 + fraction;
+}
+
+std::string clockCommand(int64_t milliseconds) {
+  const int64_t ms = std::max<int64_t>(milliseconds, 0);
+  const int64_t seconds = ms / 1000;
+  char text[48];
+  if (ms % 1000 / 100 != 0)
+    std::snprintf(text, sizeof text, "[%%clk %lld:%02lld:%02lld.%lld]", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+                  static_cast<long long>(ms % 1000 / 100));
+  else
+    std::snprintf(text, sizeof text, "[%%clk %lld:%02lld:%02lld]", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
+}
 
 std::vector<Tag> exportedTags(const PgnGame &game) {
   std::vector<Tag> tags;

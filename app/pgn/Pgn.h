@@ -84,6 +84,10 @@ struct PgnEntry {
     std::string eval;
     int nag = 0;
     std::vector<std::string> alternative;
+    /// The mover's time left after the move, from a `[%clk 0:04:58]`
+    /// command in a comment (hours, minutes, seconds, tenths and so on), in
+    /// ms; -1 for none.
+    int64_t clock = -1;
   };
   static constexpr size_t MaxAlternativeMoves = 32;
   /// One note for each of `moves`, or none at all when the text says nothing of any.
@@ -96,6 +100,14 @@ struct PgnEntry {
   /// reply of Black count as one, a lone last move as one too.
   size_t moveCount() const { return (moves.size() + 1) / 2; }
 };
+
+/// The time of a `[%clk ...]` command in a comment, in ms: "0:04:58",
+/// "1:02:05.3", "4:58"; -1 when the comment has none or it is no time (a
+/// field out of its range, more than 999 hours).
+int64_t clockOfComment(std::string_view comment);
+/// The command for a time left in ms: "[%clk 0:04:58]", with tenths where
+/// the time has them ("[%clk 0:00:09.4]").
+std::string clockCommand(int64_t milliseconds);
 
 /// Splits a text into its games. Reads tag pairs, "{}" and ";" comments,
 /// "%" escape lines, NAGs ("$1"), annotation glyphs, variations in

@@ -5,6 +5,7 @@
 
 #include "ChessTimer.h"
 #include "Config.h"
+#include "Pgn.h"
 #include "platform/System.h"
 
 namespace {
@@ -86,6 +87,43 @@ TEST(CountDownClock, Labels) {
       {300000, "5:00"}, {299001, "5:00"}, {299000, "4:59"}, {10000, "0:10"},  {9999, "0:09.9"},
       {9400, "0:09.4"}, {100, "0:00.1"},  {0, "0:00.0"},    {-700, "0:00.0"}, {3600000, "1:00:00"}};
   for (const auto &[left, text] : rows) EXPECT_EQ(CountDownText(left), text) << left;
+}
+
+// A [%clk] command in a game's comment, as lichess and others write it, and
+// what no clock reads; written back as it was read.
+TEST(ClockComment, ReadAndWritten) {
+  const struct {
+    const char *comment;
+    int64_t ms;
+    const char *written;
+  } rows[] = {
+      {"[%clk 0:04:58]", 298000, "[%clk 0:04:58]"},
+      {" [%eval 0.17] [%clk 0:00:30] ", 30000, "[%clk 0:00:30]"},
+      {"[%clk 1:02:05.3]", 3725300, "[%clk 1:02:05.3]"},
+      {"[%clk 0:00:09.45]", 9450, "[%clk 0:00:09.4]"},
+      {"[%clk 4:58]", 298000, "[%clk 0:04:58]"},
+      {"[%clk   0:01:00 ]", 60000, "[%clk 0:01:00]"},
+      {"[%clk 999:59:59]", 3599999000, "[%clk 999:59:59]"},
+      {"[%clk 1000:00:00]", -1, nullptr},
+      {"[%clk 0:60:00]", -1, nullptr},
+      {"[%clk 0:00:60]", -1, nullptr},
+      {"[%clk 58]", -1, nullptr},
+      {"[%clk 0:0:0:0]", -1, nullptr},
+      {"[%clk -0:01:00]", -1, nullptr},
+      {"[%clk 0:01:00", -1, nullptr},
+      {"[%clk 0:01:00.]", -1, nullptr},
+      {"[%clk 99999999999999999999:00:00]", -1, nullptr},
+      {"[%clk]", -1, nullptr},
+      {"[%clk", -1, nullptr},
+      {"clk 0:01:00", -1, nullptr},
+      {"", -1, nullptr},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(pgn::clockOfComment(row.comment), row.ms) << row.comment;
+    if (row.written) {
+      EXPECT_EQ(pgn::clockCommand(row.ms), row.written) << row.comment;
+    }
+  }
 }
 
 // The engine's share of its time left when the clocks count down: of the moves

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <atomic>
 #include <optional>
 
 #include "BoardMarks.h"
@@ -468,6 +470,232 @@ TEST_F(CountDownTest, TheIncrementTypedInTheDialogIsShownAgainAndUsed) {
     const QByteArray pgn = window->Game()->gamePgnText();
     EXPECT_TRUE(pgn.contains("[TimeControl \"" + QByteArray(row.tag) + "\"]")) << pgn.toStdString();
   }
+// Several rounds of the window's timer, which draws the clocks and looks at
+// the flags: whatever was to happen by the clocks has had its chance.
+bool TimerRounds(QObject &window, int rounds) {
+  auto *timer = window.findChild<QTimer *>("Timer1");
+  if (!timer) return false;
+  int seen = 0;
+  const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&seen] { ++seen; });
+  const bool done = WaitFor([&] { return seen >= rounds; }, 30000);
+  QObject::disconnect(counting);
+  return done;
+}
+
+// A game begun and taken through the modes loses no time: no clock runs
+// before the game's first move, nor while the engine analyses.
+TEST_F(CountDownTest, NoClockRunsBeforeTheFirstMoveNorInAnalysis) {
+  Item("Analysis2")->trigger();
+  Pass(30000);
+  Item("Twoplayers2")->trigger();
+  Pass(31000);
+  ASSERT_TRUE(TimerRounds(*window, 3));
+  EXPECT_FALSE(window->Game()->gameOver()) << Text("LHint").toStdString();
+  EXPECT_EQ(Text("LWTime"), "1:00");
+  EXPECT_EQ(Text("LBTime"), "1:00");
+
+  Drag({"e2e4"});
+  Pass(5000);
+  ASSERT_TRUE(TimerRounds(*window, 2));
+  EXPECT_EQ(Text("LBTime"), "0:55");
+  Item("Analysis2")->trigger();
+  Pass(60000);
+  ASSERT_TRUE(TimerRounds(*window, 3));
+  EXPECT_FALSE(window->Game()->gameOver()) << Text("LHint").toStdString();
+  EXPECT_EQ(Text("LBTime"), "0:55");
+  // Played again, the game's clock runs on from where it stood.
+  Item("Twoplayers2")->trigger();
+  Pass(1000);
+  ASSERT_TRUE(TimerRounds(*window, 2));
+  EXPECT_EQ(Text("LBTime"), "0:54");
+  EXPECT_EQ(Text("LWTime"), "1:02");
+}
+
+// A position set up after a game lost on time starts with full clocks, and
+// so does a game pasted then.
+TEST_F(CountDownTest, ASetUpOrPastedGameStartsWithFullClocks) {
+  Drag({"e2e4"});
+  Pass(61000);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
+  ASSERT_EQ(Text("LHint"), "Black lost on time.");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Item("OKBlacktomove1")->trigger();
+  ASSERT_FALSE(board->SetupMode());
+  EXPECT_EQ(Text("LWTime"), "1:00");
+  EXPECT_EQ(Text("LBTime"), "1:00");
+  Drag({"e7e5", "g1f3"});
+  Pass(1000);
+  ASSERT_TRUE(TimerRounds(*window, 2));
+  EXPECT_FALSE(window->Game()->gameOver()) << Text("LHint").toStdString();
+  EXPECT_EQ(Text("LBTime"), "1:01");
+  EXPECT_EQ(Text("LWTime"), "1:02");
+
+  Pass(61000);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
+  Paste("1. d4 d5 *");
+  EXPECT_EQ(Text("LWTime"), "1:00");
+  EXPECT_EQ(Text("LBTime"), "1:00");
+  Drag({"c2c4", "e7e6"});
+  Pass(1000);
+  ASSERT_TRUE(TimerRounds(*window, 2));
+  EXPECT_FALSE(window->Game()->gameOver()) << Text("LHint").toStdString();
+  EXPECT_EQ(Text("LWTime"), "1:01");
+}
+
+// Options → Time limits draws both clocks anew, at the start of a game and
+// in the middle of one.
+TEST_F(ControlTest, BothClocksAreDrawnWhenTheTimeControlChanges) {
+  int64_t now = 5000000;
+  platform::SetTickSource([&now] { return now; });
+  const auto choose = [this](bool countDown) {
+    WhenShown<TPagesDlg>([countDown](TPagesDlg &dialog) {
+      Click(Child<QRadioButton>(dialog, "BGametime"));
+      auto *minutes = Child<QSpinBox>(dialog, "SpinEdit2");
+      Click(minutes);
+      QTest::keyClick(minutes, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(minutes, "1");
+      ClickTab(dialog.findChild<QTabWidget *>(), "Clocks");
+      auto *box = Child<QCheckBox>(dialog, "CountDownBox");
+      // Space on the box, as after a Tab to it.
+      box->setFocus();
+      if (box->isChecked() != countDown) QTest::keyClick(box, Qt::Key_Space);
+      EXPECT_EQ(box->isChecked(), countDown);
+      auto *increment = Child<QSpinBox>(dialog, "IncrementEdit");
+      Click(increment);
+      QTest::keyClick(increment, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(increment, "2");
+      Click(Child<QPushButton>(dialog, "OKBtn"));
+    });
+    // The window, active again after the dialog, takes the shortcut.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Key(Qt::Key_T, Qt::ControlModifier);
+  };
+  EXPECT_EQ(Text("LWTime"), "0:00");
+  EXPECT_EQ(Text("LBTime"), "0:00");
+  choose(true);
+  EXPECT_EQ(Text("LLimit"), "1 min/game");
+  EXPECT_EQ(Text("LWTime"), "1:00");
+  EXPECT_EQ(Text("LBTime"), "1:00");
+
+  Drag({"e2e4"});
+  now += 3000;
+  choose(false);
+  EXPECT_EQ(Text("LWTime"), "0:00");
+  EXPECT_EQ(Text("LBTime"), "0:03");
+  choose(true);
+  EXPECT_EQ(Text("LWTime"), "1:02");
+  EXPECT_EQ(Text("LBTime"), "0:57");
+  window->Game()->StopThinking();
+  platform::SetTickSource({});
+}
+
+// No clock runs while a question waits for the person: the engine's wish to
+// resign, a draw offered in Two players. Time passes meanwhile, and the
+// window's timer ticks.
+TEST_F(ControlTest, NoClockRunsWhileAQuestionWaits) {
+  // Read by the engine's side too: a time that runs 20 times as fast as the real one.
+  std::atomic<int64_t> now = 5000000;
+  platform::SetTickSource([&now] { return now.load(); });
+  QTimer ticking;
+  QObject::connect(&ticking, &QTimer::timeout, [&now] { now += 100; });
+  ticking.start(5);
+  int asked[2] = {};  // the engine's resignation, the draw offered
+  platform::SetMessageBoxHandler([&](const platform::MessageRequest &request) {
+    messages.seen.push_back(request);
+    if (request.buttons != platform::MessageButtons::YesNo) return platform::MessageResult::Ok;
+    ++asked[request.text.contains("offers a draw") ? 1 : 0];
+    const int64_t used[2] = {window->Game()->clock(0).GetCurTicks(), window->Game()->clock(1).GetCurTicks()};
+    const QString shown[2] = {Text("LWTime"), Text("LBTime")};
+    const int64_t asking = now.load();
+    EXPECT_TRUE(WaitFor([&] { return now - asking >= 5000; }, 30000));
+    EXPECT_TRUE(TimerRounds(*window, 2));
+    for (int side = 0; side < 2; ++side) {
+      EXPECT_EQ(window->Game()->clock(side).GetCurTicks(), used[side]) << request.text.toStdString();
+      EXPECT_EQ(side == 0 ? Text("LWTime") : Text("LBTime"), shown[side]) << request.text.toStdString();
+    }
+    return platform::MessageResult::No;
+  });
+  SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
+  window->Game()->ResetGame();
+  Item("KavrinBlack2")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }, 30000));
+  EXPECT_EQ(asked[0], 1);
+
+  Item("Twoplayers2")->trigger();
+  Drag({"a1a8"});
+  Item("OfferDraw1")->trigger();
+  EXPECT_EQ(asked[1], 1);
+  // Refused, the game goes on, and so does the clock of the side to move.
+  const int64_t black = window->Game()->clock(1).GetCurTicks();
+  EXPECT_TRUE(WaitFor([&] { return window->Game()->clock(1).GetCurTicks() > black; }, 30000));
+  ticking.stop();
+  window->Game()->StopThinking();
+  platform::SetTickSource({});
+}
+
+// An opened game's clocks show what its [%clk] comments give, at the end and
+// at each step of walking through it, else the time control's start; the
+// comments are written again with the game.
+TEST_F(CountDownTest, AnOpenedGameShowsItsClockComments) {
+  Config.GameMinutes = 5;
+  Options().clocks = {true, 3000};
+  // 28 moves of a game without comments: no increment of a move not played here.
+  Paste(
+      "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 Nb8 "
+      "10. d4 Nbd7 11. c4 c6 12. cxb5 axb5 13. Nc3 Bb7 14. Bg5 b4 *");
+  ASSERT_EQ(window->Game()->halfMoveCount(), 28);
+  EXPECT_EQ(Text("LWTime"), "5:00");
+  EXPECT_EQ(Text("LBTime"), "5:00");
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Text("LWTime"), "5:00");
+  EXPECT_EQ(Text("LBTime"), "5:00");
+
+  const char *game =
+      "[Event \"Rated blitz game\"]\n[TimeControl \"300+3\"]\n\n"
+      "1. e4 { [%clk 0:05:02] } 1... e5 { [%clk 0:05:01] } 2. Nf3 { [%eval 0.2] [%clk 0:04:58] } "
+      "2... Nc6 { [%clk 0:04:40] } 3. Bb5 *\n";
+  Paste(game);
+  ASSERT_EQ(window->Game()->halfMoveCount(), 5);
+  // Bb5 has no comment: White's clock is that of its move before.
+  EXPECT_EQ(Text("LWTime"), "4:58");
+  EXPECT_EQ(Text("LBTime"), "4:40");
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Text("LWTime"), "5:00");
+  EXPECT_EQ(Text("LBTime"), "5:00");
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Text("LWTime"), "5:02");
+  EXPECT_EQ(Text("LBTime"), "5:00");
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Text("LWTime"), "4:58");
+  EXPECT_EQ(Text("LBTime"), "5:01");
+  Key(Qt::Key_End);
+
+  // Copy game and Save As keep each comment's clock.
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QGuiApplication::clipboard()->text().replace(u'\n', u' ');
+  const QString saved = dir.filePath("clocks.pgn");
+  WhenShown<QFileDialog>([&](QFileDialog &dialog) { ChooseFile(dialog, saved); });
+  Item("SaveAs1")->trigger();
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString written = QString::fromUtf8(file.readAll()).replace(u'\n', u' ');
+  for (const QString &text : {copied, written}) {
+    for (const char *kept : {"1. e4 {[%clk 0:05:02]} 1... e5 {[%clk 0:05:01]}", "Nc6 {[%clk 0:04:40]} 3. Bb5 *"})
+      EXPECT_TRUE(text.contains(kept)) << kept << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains("[%clk 0:04:58]")) << text.toStdString();
+    EXPECT_EQ(text.count("[%clk "), 4) << text.toStdString();
+  }
+
+  // Played on, the clock runs down from the figure shown, with the increment
+  // of the move played here.
+  Drag({"a7a6"});
+  EXPECT_EQ(Text("LBTime"), "4:43");
+  Pass(2000);
+  ASSERT_TRUE(TimerRounds(*window, 2));
+  EXPECT_EQ(Text("LWTime"), "4:56");
+  Options() = {};
 }
 
 // Game → Resign and Offer draw, in each mode that has them.

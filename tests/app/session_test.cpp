@@ -269,8 +269,12 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
         std::ostringstream when;
         when << "a move landed, after " << recent;
         Check(when.str());
-        if (!window->Game()->gameOver()) {
+        // In a game being played the side to move's clock runs; in analysis none does.
+        if (!window->Game()->gameOver() && window->Game()->mode() != ModeAnalysis) {
           ASSERT_TRUE(window->Game()->clock(window->Game()->turnSide()).Running()) << "a move landed and no clock runs";
+        } else if (!window->Game()->gameOver()) {
+          ASSERT_FALSE(window->Game()->clock(0).Running() || window->Game()->clock(1).Running())
+              << "a clock runs in analysis";
         }
       }
     } while (timer.elapsed() < milliseconds);
