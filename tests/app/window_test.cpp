@@ -2,6 +2,7 @@
 // the menus, the clocks, drops, help, and the layout, driven by the mouse,
 // keys and menu items.
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -264,8 +265,11 @@ TEST_F(WindowTest, AResignationShowsTheSideToMove) {
 // A search that has ended while its move waits for the idle pass: setup mode
 // (or any other stop) drops that move, and nothing is played in setup mode.
 TEST_F(WindowTest, AMoveWaitingForTheIdlePassIsDroppedBySetup) {
-  Item("Demo2")->trigger();                               // the book answers at once
-  while (ThreadFinished == 0) std::this_thread::yield();  // no events: the idle pass waits
+  Item("Demo2")->trigger();  // the book answers at once
+  // No events meanwhile: the idle pass waits.
+  const QDeadlineTimer bound(30000);
+  while (ThreadFinished == 0 && !bound.hasExpired()) std::this_thread::yield();
+  ASSERT_NE(ThreadFinished, 0) << "the book's move never came";
   ASSERT_NE(window->Game()->deadline(), 0);
   Item("Boardsetup1")->trigger();
   // The idle pass runs whenever the window waits; a few ticks of its timer
@@ -608,7 +612,8 @@ TEST_P(EngineMoveSound, ClicksAsSet) {
   Config.SoundMode = row.soundMode;
   Drag({"h2h3", "a7a6"});
   Item(row.mode)->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3; }));
+  // (A demonstration plays on: it may be further on when it is seen.)
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 3; }));
   Item("Twoplayers2")->trigger();
   platform::SetBeepHandler({});
   EXPECT_EQ(clicks, row.clicks);
