@@ -205,7 +205,10 @@ TEST_F(ControlTest, ClickingTheListIsLooking) {
   // White's third move: Black, the engine, is to move there.
   ClickMove(2, 1);
   ASSERT_EQ(window->Game()->halfMoveCount(), 5);
-  QTest::qWait(700);  // over three of the engine's 200 ms moves
+  // The engine would start its search at once, on the window's next idle
+  // pass; three ticks of the window's timer give it many of them, and the
+  // time of three of its 200 ms moves.
+  ASSERT_NO_FATAL_FAILURE(TimerTicks(3));
   EXPECT_EQ(window->Game()->halfMoveCount(), 5);
   EXPECT_EQ(window->Game()->searchesStarted(), searches);
   EXPECT_TRUE(Item("Redo1")->isEnabled());
@@ -285,7 +288,9 @@ TEST_F(ControlTest, AFinishedGameLookedThrough) {
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.");
   const QString white = Text("LWTime"), black = Text("LBTime");
   Key(Qt::Key_Home);
-  QTest::qWait(1200);
+  // A minute passes, and the window looks at its clocks twice.
+  TimePasses(60000);
+  ASSERT_NO_FATAL_FAILURE(TimerTicks(2));
   EXPECT_FALSE(ClockRuns());
   EXPECT_EQ(Text("LWTime"), white);
   EXPECT_EQ(Text("LBTime"), black);
@@ -327,10 +332,10 @@ class CountDownTest : public ControlTest {
     ControlTest::TearDown();
     platform::SetTickSource({});
   }
-  // Time passes, and the window has a moment to look at its clocks.
+  // Time passes, and the window's timer ticks: it has looked at its clocks.
   void Pass(int64_t ms) {
     now += ms;
-    QTest::qWait(30);
+    ASSERT_NO_FATAL_FAILURE(TimerTicks(1));
   }
   int64_t now = 5000000;
 };
@@ -348,7 +353,6 @@ TEST_F(CountDownTest, AFlagThatFallsLosesTheGame) {
   Drag({"e7e5"});
   EXPECT_EQ(Text("LBTime"), "0:57") << "60 s - 5 s + 2 s";
   Pass(60500);
-  QTest::qWait(300);  // the read-outs' next round
   EXPECT_EQ(Text("LWTime"), "0:01.5");
   EXPECT_FALSE(window->Game()->gameOver());
 
@@ -402,7 +406,7 @@ TEST_F(CountDownTest, TheEngineGetsItsIncrement) {
   Options().clocks = {true, 1000};
   Item("KavrinBlack2")->trigger();
   Drag({"e2e4"});
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 30000));
   const int64_t used = window->Game()->clock(1).GetCurTicks();
   EXPECT_LT(used, 60000 / 10) << "a share of its minute";
   EXPECT_EQ(Text("LBTime"), CountDownText(60000 + 1000 - used));
@@ -711,7 +715,10 @@ class DecisionTest : public ControlTest {
   // The Game menu as a person opens it: is the item there to choose?
   bool Offered(const char *name) {
     for (QMenu *menu : window->findChildren<QMenu *>())
-      if (menu->actions().contains(Item(name))) emit menu->aboutToShow();
+      if (menu->actions().contains(Item(name))) {
+        PopUp(*menu);
+        menu->close();
+      }
     return Item(name)->isEnabled();
   }
   QString Result() {
@@ -732,12 +739,12 @@ TEST_F(DecisionTest, ResignInEachMode) {
     Item("NewGame1")->trigger();
     Item(row.mode)->trigger();
     if (QString(row.mode) == "KavrinWhite1") {
-      ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }, 10000));
+      ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }, 30000));
       Drag({"e7e5"});
     } else {
       Drag({"e2e4"});
     }
-    ASSERT_TRUE(WaitFor([&] { return Idle() || window->Game()->halfMoveCount() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Idle() || window->Game()->halfMoveCount() == 2; }, 30000));
     // Asked first; No keeps the game going.
     Answer(platform::MessageResult::No);
     ASSERT_TRUE(Offered("Resign1")) << row.mode;
@@ -788,7 +795,7 @@ TEST_F(DecisionTest, ADrawOfferedIsTakenByItsRules) {
     window->Game()->ResetGame();
     Item("KavrinBlack2")->trigger();
     Drag({row.move});
-    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }, 10000)) << row.fen;
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }, 30000)) << row.fen;
     messages.seen.clear();
     Item("OfferDraw1")->trigger();
     EXPECT_EQ(window->Game()->gameOver(), row.accepted) << row.fen;
@@ -895,11 +902,16 @@ TEST_F(DecisionTest, TheEndDialogsChoices) {
   EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.") << "the status text stays";
 
   Options().showGameEnd = true;
-  Paste("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-  QTest::qWait(50);
-  EXPECT_TRUE(window->Game()->gameOver());
-  for (QWidget *widget : QApplication::topLevelWidgets())
-    EXPECT_FALSE(qobject_cast<TGameEndDlg *>(widget) && widget->isVisible()) << "no dialog for a game opened over";
+  {
+    const DialogWatch<TGameEndDlg> watch;
+    ASSERT_NO_FATAL_FAILURE(Activate());  // after the dialogs
+    Paste("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+    ASSERT_EQ(window->Game()->halfMoveCount(), 0) << "the position pasted";
+    EXPECT_TRUE(window->Game()->gameOver());
+    // The dialog comes from a queued call, handled before one posted now.
+    ASSERT_NO_FATAL_FAILURE(AfterPostedEvents(*window));
+    EXPECT_EQ(watch.shown(), 0) << "no dialog for a game opened over";
+  }
   Options().showGameEnd = false;
   QString error;
   SaveOptions(error);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // Runs `act` on the first visible dialog of class Dialog as soon as it is shown
 // modally. If no such dialog appears within half a minute (a bound that only
@@ -41,6 +42,38 @@ void WhenShown(std::function<void(Dialog &)> act, QDeadlineTimer deadline = QDea
     else
       ADD_FAILURE() << "no dialog was shown";
   });
+}
+
+// Notes every dialog of class Dialog shown while it lives, and closes it with
+// 0: for a test that checks that none is shown, and must not be left waiting
+// in one that is.
+template <class Dialog>
+class DialogWatch {
+ public:
+  DialogWatch() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible()) {
+          ++m_shown;
+          static_cast<QDialog *>(dialog)->done(0);
+        }
+    });
+    m_timer.start(10);
+  }
+  int shown() const { return m_shown; }
+
+ private:
+  QTimer m_timer;
+  int m_shown = 0;
+};
+
+// Lets every event posted so far be handled first (a queued call of the
+// program, a dialog it opens from one): a call posted now runs after them.
+inline void AfterPostedEvents(QObject &receiver) {
+  const auto reached = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      &receiver, [reached] { *reached = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(QTest::qWaitFor([reached] { return *reached; }, 30000)) << "the events posted were never handled";
 }
 
 // Names `path` in a file dialog as a person does: the file type picked in its

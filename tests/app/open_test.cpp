@@ -1,8 +1,10 @@
 // Games in through the real window: PGN and FEN files opened, dropped and
 // named on the command line, pasted, chosen among several; walking through a
 // game in the move list; and the games kept when they are replaced.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QDate>
@@ -14,9 +16,13 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameChooser.h"
@@ -44,11 +50,7 @@ class OpenTest : public WindowTest {
   void OpenByDialog(const QString &path) {
     WhenShown<QFileDialog>([path](QFileDialog &dialog) { ChooseFile(dialog, path, "PGN files (*.pgn)"); });
     Item("Open1")->trigger();
-    // A person clicks on the window after a dialog before using its keys.
-    ASSERT_TRUE(WaitFor([&] {
-      window->activateWindow();
-      return QApplication::activeWindow() == window.get();
-    }));
+    ASSERT_NO_FATAL_FAILURE(Activate());  // after the dialog
   }
   void Open(const QString &path, Way way) {
     switch (way) {
@@ -206,7 +208,11 @@ TEST_F(OpenTest, ThousandsOfGamesAreListedAndOneOpens) {
     QStringList row;
     for (int column = 0; column < games->columnCount(); ++column) row << games->index(5000, column).data().toString();
     EXPECT_EQ(row.join('|'), "Player 5001|Club|*|2020.01.18|3");
-    chooser.GameList()->selectRow(5000);
+    // Scrolled down to the row, and a click on it.
+    QTableView *list = chooser.GameList();
+    list->scrollTo(games->index(5000, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(games->index(5000, 0)).center());
+    EXPECT_EQ(list->currentIndex().row(), 5000);
     Click(Child<QAbstractButton>(chooser, "OKBtn"));
   });
   OpenByDialog(Write("many.pgn", text));
@@ -525,8 +531,7 @@ class KeptGames : public OpenTest {
   // The Recent games menu as a person opens it: its captions, and a click on one.
   QStringList RecentCaptions() {
     QMenu *menu = window->findChild<QMenu *>("RecentMenu");
-    menu->popup(QPoint(0, 0));
-    QTest::qWait(5);
+    PopUp(*menu);
     QStringList captions;
     for (QAction *action : menu->actions()) captions << action->text();
     menu->close();
@@ -534,8 +539,7 @@ class KeptGames : public OpenTest {
   }
   void OpenRecent(int number) {
     QMenu *menu = window->findChild<QMenu *>("RecentMenu");
-    menu->popup(QPoint(0, 0));
-    QTest::qWait(5);
+    ASSERT_NO_FATAL_FAILURE(PopUp(*menu));
     QAction *action = menu->findChild<QAction *>(QStringLiteral("RecentGame%1").arg(number));
     ASSERT_NE(action, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -584,8 +588,7 @@ TEST_F(KeptGames, ReplacedAndClosedGamesOpenAgain) {
   window.reset();
   window = std::make_unique<TKavrin>();
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_NO_FATAL_FAILURE(Activate());
   board = window->Board;
   const QStringList captions = RecentCaptions();
   ASSERT_EQ(captions.size(), 2);
@@ -746,6 +749,43 @@ TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {
   EXPECT_EQ(window->Game()->halfMoveCount(), 1);
 }
 
+// A writer for a named pipe, should the window's thread still be held on it
+// after half a minute (a program that opens it for reading waits for a
+// writer for good): the test then goes on, and says what happened.
+class PipeWatch {
+ public:
+  explicit PipeWatch(QByteArray path) : m_path(std::move(path)), m_thread([this] { Watch(); }) {}
+  ~PipeWatch() { Finish(); }
+  PipeWatch(const PipeWatch &) = delete;
+  PipeWatch &operator=(const PipeWatch &) = delete;
+  // The window's thread is through; true when it was held on the pipe.
+  bool Finish() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_finished = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    return m_held;
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(m_mutex);
+    if (m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; })) return;
+    m_held = true;
+    // Opened and closed again: a reader waiting in its open goes on, and reads an end.
+    while (!m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_finished; }))
+      if (const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  }
+
+  const QByteArray m_path;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_finished = false, m_held = false;
+  std::thread m_thread;
+};
+
 // What is no kept game in the folder: a link to a pipe (whose open would wait
 // for a writer for good), a folder and an unreadable file under game names.
 TEST_F(KeptGames, OnlyPlainFilesAreListed) {
@@ -758,11 +798,11 @@ TEST_F(KeptGames, OnlyPlainFilesAreListed) {
   ASSERT_TRUE(game.open(QIODevice::WriteOnly));
   game.write("[White \"A\"]\n[Black \"B\"]\n[Date \"2000.01.01\"]\n\n1. e4 *\n");
   game.close();
-  const Heartbeat heartbeat;
+  PipeWatch watch(fifo);
   EXPECT_EQ(RecentCaptions(), QStringList{"A - B, unfinished, 2000.01.01, 1 move"});
   ASSERT_NO_FATAL_FAILURE(OpenRecent(1));
   EXPECT_EQ(window->Game()->halfMoveCount(), 1);
-  EXPECT_LT(heartbeat.longestPause(), 1000);
+  EXPECT_FALSE(watch.Finish()) << "the window waited on the pipe";
   EXPECT_TRUE(messages.seen.empty());
 }
 

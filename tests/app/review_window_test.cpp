@@ -58,12 +58,13 @@ class ReviewWindowTest : public WindowTest {
       Click(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
     });
     Item("ReviewGame1")->trigger();
-    // The off-screen platform gives the window no focus back after a dialog.
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Activate();  // after the dialog
   }
+  // A review's positions are answered by a program of their own, started for
+  // it: slow to come under a sanitizer on a loaded machine.
+  static constexpr int ReviewBound = 120000;
   bool WaitForReview() {
-    return WaitFor([&] { return !window->Game()->reviewRunning() && !window->Game()->review().empty(); }, 40000);
+    return WaitFor([&] { return !window->Game()->reviewRunning() && !window->Game()->review().empty(); }, ReviewBound);
   }
   EvalGraph *Graph() { return window->findChild<EvalGraph *>("EvalGraph1"); }
   // The marks the list shows, one a listed half-move ("" for none).
@@ -213,7 +214,7 @@ TEST_F(ReviewWindowTest, ASavedReviewIsOpenedAgainWithoutAnalysing) {
   ASSERT_TRUE(window->Game()->review().empty());
   choose(path);
   Item("Open1")->trigger();
-  window->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(Activate());
   ASSERT_EQ(window->Game()->halfMoveCount(), 9);
   EXPECT_FALSE(window->Game()->reviewRunning()) << "read, not analysed again";
   EXPECT_EQ(window->Game()->reviewValues(), values);
@@ -242,14 +243,25 @@ TEST_F(ReviewWindowTest, CancelMovesAndNewGamesEndAReviewRunning) {
       {"a new game", [&] { Item("NewGame1")->trigger(); }, {}},
   };
   QSignalSpy progress(window->Game(), &GameControl::reviewProgress);
-  for (const auto &ender : enders) {
-    SCOPED_TRACE(ender.name);
+  // A review given up says nothing more: the first word after it is the
+  // next review's first position, which its own program is slower to give
+  // than the one given up would have been with its next.
+  qsizetype ended = -1;
+  const auto startAndWait = [&] {
     if (window->Game()->halfMoveCount() == 0) Drag(HungQueen);
     if (HasFatalFailure()) return;
     StartReview(0.2);
     ASSERT_TRUE(window->Game()->reviewRunning());
     const qsizetype before = progress.size();
-    ASSERT_TRUE(WaitFor([&] { return progress.size() > before; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return progress.size() > before; }, ReviewBound));
+    if (ended >= 0) {
+      ASSERT_GT(progress.size(), ended);
+      EXPECT_EQ(progress.at(ended).at(0).toInt(), 1) << "a word of the review given up";
+    }
+  };
+  for (const auto &ender : enders) {
+    SCOPED_TRACE(ender.name);
+    ASSERT_NO_FATAL_FAILURE(startAndWait());
     // Walking through the game leaves it running.
     Key(Qt::Key_Home);
     Key(Qt::Key_End);
@@ -258,15 +270,15 @@ TEST_F(ReviewWindowTest, CancelMovesAndNewGamesEndAReviewRunning) {
     EXPECT_FALSE(window->Game()->reviewRunning());
     EXPECT_FALSE(window->Game()->reviewer().running());
     EXPECT_FALSE(Shown("ReviewRunning"));
-    const qsizetype seen = progress.size();
-    // Nothing is awaited; the time is that of a few positions more.
-    QTest::qWait(700);
-    EXPECT_EQ(progress.size(), seen);
+    ended = progress.size();
     EXPECT_TRUE(window->Game()->review().empty());
     EXPECT_EQ(ListedMarks().join(""), "");
     EXPECT_FALSE(Graph()->isVisible());
     if (ender.after) ender.after();
   }
+  SCOPED_TRACE("after the last");
+  ASSERT_NO_FATAL_FAILURE(startAndWait());
+  Item("NewGame1")->trigger();
 }
 
 // A review read with a game shows without an engine, when it fits the line;

@@ -8,10 +8,12 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "Color.h"
@@ -124,8 +126,7 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
         for (QObject *object : Item("Forcemove1")->associatedObjects())
           if (auto *owner = qobject_cast<QMenu *>(object)) menu = owner;
         if (menu && Item("Forcemove1")->isEnabled()) {
-          menu->popup(QPoint(0, 0));
-          QTest::qWait(5);
+          PopUp(*menu);
           QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(Item("Forcemove1")).center());
           menu->close();
         }
@@ -145,7 +146,9 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
           const bool ok = Pick(3) != 0;
           const int row = Pick(2);
           WhenShown<TGameChooser>([ok, row](TGameChooser &chooser) {
-            chooser.GameList()->selectRow(row);
+            QTableView *list = chooser.GameList();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 0)).center());
             Click(Child<QAbstractButton>(chooser, ok ? "OKBtn" : "CancelBtn"));
           });
         }
@@ -245,10 +248,15 @@ class Session : public WindowTest, public ::testing::WithParamInterface<SessionC
     const char *kind = kinds[Pick(5)];
     const bool ok = Pick(4) != 0;
     WhenShown<TPagesDlg>([kind, ok](TPagesDlg &dialog) {
-      Child<QRadioButton>(dialog, kind)->click();
-      if (auto *seconds = dialog.findChild<QSpinBox *>("SpinEdit1")) seconds->setValue(1);
-      if (auto *depth = dialog.findChild<QSpinBox *>("SpinEdit5")) depth->setValue(2);
-      if (auto *minutes = dialog.findChild<QSpinBox *>("SpinEdit2")) minutes->setValue(1);
+      Click(Child<QRadioButton>(dialog, kind));
+      // Short moves: the field clicked, what it holds selected and typed over.
+      for (const auto &[name, value] : {std::pair{"SpinEdit1", "1"}, {"SpinEdit5", "2"}, {"SpinEdit2", "1"}})
+        if (auto *spin = dialog.findChild<QSpinBox *>(name); spin && spin->isEnabled()) {
+          Click(spin);
+          QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(spin, value);
+          EXPECT_EQ(spin->cleanText(), value) << name;
+        }
       Click(Child<QAbstractButton>(dialog, ok ? "OKBtn" : "CancelBtn"));
     });
     if (byButton)
@@ -380,10 +388,7 @@ TEST_P(Session, TheWindowStaysInStep) {
   for (int action = 0; action < GetParam().actions; ++action) {
     const int before = window->Game()->halfMoveCount();
     // A person clicks on the window after a dialog before using its keys.
-    if (QApplication::activeWindow() != window.get()) {
-      window->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
+    ASSERT_NO_FATAL_FAILURE(Activate());
     log.push_back(Act());
     if (log.size() > 12) log.erase(log.begin());
     // A list that may have begun again: what it held and its first side are

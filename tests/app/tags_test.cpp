@@ -51,13 +51,6 @@ class TagsTest : public WindowTest {
     file.write(text);
     return path;
   }
-  // A person clicks on the window after a dialog before using its keys.
-  void Activate() {
-    ASSERT_TRUE(WaitFor([&] {
-      window->activateWindow();
-      return QApplication::activeWindow() == window.get();
-    }));
-  }
   // Game → Open... with "PGN files (*.pgn)". The dialogs are the window's
   // own and remember the last file chosen; the typed name replaces it.
   void Open(const QString &path) {
@@ -82,8 +75,7 @@ class TagsTest : public WindowTest {
   // A click on the item of the menu bar's Game menu.
   void ClickInGameMenu(const char *name) {
     QMenu *menu = window->findChild<QMenuBar *>("MainMenu1")->actions().at(0)->menu();
-    menu->popup(QPoint(0, 0));
-    QTest::qWait(5);
+    ASSERT_NO_FATAL_FAILURE(PopUp(*menu));
     QAction *item = menu->findChild<QAction *>(name);
     if (!item) item = Item(name);
     ASSERT_TRUE(menu->actions().contains(item)) << name;
@@ -219,8 +211,7 @@ TEST_F(TagsTest, KeptGamesHoldTheTags) {
 
   // Game → Recent games → the game, its Event edited, then a new game.
   QMenu *menu = window->findChild<QMenu *>("RecentMenu");
-  menu->popup(QPoint(0, 0));
-  QTest::qWait(5);
+  ASSERT_NO_FATAL_FAILURE(PopUp(*menu));
   QAction *recent = menu->findChild<QAction *>("RecentGame1");
   ASSERT_NE(recent, nullptr);
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(recent).center());

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <functional>
 
-// Lets the event loop run until `done` holds or the time is up; false on time-out.
-inline bool WaitFor(const std::function<bool()> &done, int milliseconds = 10000) {
+// Lets the event loop run until `done` holds or the time is up; false on
+// time-out. The bound only matters when the program is wrong: it is generous
+// enough for a sanitizer's build on a loaded machine.
+inline bool WaitFor(const std::function<bool()> &done, int milliseconds = 30000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {

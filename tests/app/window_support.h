@@ -11,13 +11,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -30,6 +33,7 @@
 #include "PromoteDlg.h"
 #include "app_support.h"
 #include "chs_fixtures.h"
+#include "platform/System.h"
 #include "quillon.h"
 #include "wait_support.h"
 
@@ -108,6 +112,12 @@ inline void DropFile(QWidget &window, const QString &path) {
   QApplication::sendEvent(&window, &drop);
 }
 
+// Opens `menu` as a click on its title does, and waits until it is shown.
+inline void PopUp(QMenu &menu) {
+  menu.popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, 30000)) << "the menu never showed";
+}
+
 // The main window with fast engine moves (200 ms each), shown and active.
 class WindowTest : public ::testing::Test {
  protected:
@@ -125,13 +135,13 @@ class WindowTest : public ::testing::Test {
     Options().showGameEnd = false;
     window = std::make_unique<TKavrin>();
     window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_NO_FATAL_FAILURE(Activate());
     board = window->Board;
   }
   void TearDown() override {
     window->Game()->StopThinking();
     window.reset();
+    if (m_ticksAhead != 0) platform::SetTickSource({});
     EXPECT_LE(SearchThreadsPeak, 1) << "two searches ran at once";
   }
   // Settings as read at start-up, before the window exists.
@@ -159,9 +169,55 @@ class WindowTest : public ::testing::Test {
   }
   bool Idle() const { return ThreadFinished == 1 && window->Game()->deadline() == 0; }
 
+  // A person clicks on the window (after a dialog, or another window) and
+  // looks that it is the active one before using its keys. What the desktop
+  // said before the click is heard first, so that no late word of a closed
+  // dialog takes the window's activation away again.
+  void Activate() {
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          if (QApplication::activeWindow() == window.get()) return true;
+          window->activateWindow();
+          return false;
+        },
+        30000))
+        << "the window never became active";
+  }
+  // Waits for `count` ticks of the window's own timer, which looks at the
+  // clocks and the read-outs on each: what the window does by itself between
+  // a person's actions has had its chance by then.
+  void TimerTicks(int count) {
+    auto *timer = window->findChild<QTimer *>("Timer1");
+    ASSERT_NE(timer, nullptr);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    ASSERT_TRUE(WaitFor([&] { return ticks.size() >= count; }, 30000)) << "the window's timer stopped";
+  }
+  // The engine's search is under way, far enough for the read-outs to show a
+  // move of it (or already over).
+  static bool SearchUnderWay() {
+    char text[32] = {};
+    int16_t depth = 0;
+    GetCurrentMove(text, 30, &depth);
+    return depth >= 1 || ThreadFinished != 0;
+  }
+  // Time passes on the program's clock (platform::TickCount) without the
+  // test waiting for it. Only while no search runs, whose deadline it would
+  // bring nearer.
+  void TimePasses(int64_t ms) {
+    m_ticksAhead += ms;
+    platform::SetTickSource([this] {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + m_ticksAhead;
+    });
+  }
+
   MessageLog messages;
   std::unique_ptr<TKavrin> window;
   TPaBoard *board = nullptr;
+
+ private:
+  int64_t m_ticksAhead = 0;
 };
 
 }  // namespace window

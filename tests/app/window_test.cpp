@@ -2,6 +2,7 @@
 // the menus, the clocks, drops, help, and the layout, driven by the mouse,
 // keys and menu items.
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -38,7 +39,9 @@ TEST_F(WindowTest, APersonMovesWhileTheEngineThinksForThem) {
   Item("KavrinBlack2")->trigger();
   Key(Qt::Key_Space);  // Think for White
   ASSERT_EQ(ThreadFinished, 0);
-  QTest::qWait(100);
+  // The person sees the engine thinking before moving.
+  ASSERT_TRUE(WaitFor([&] { return !Text("CurLabel").isEmpty(); }, 30000)) << "the read-outs show the search";
+  ASSERT_EQ(ThreadFinished, 0);
   Config.TimeControlKind = MoveTime;  // Black's answer comes in 200 ms
   Drag({"e2e4"});
   EXPECT_EQ(Cell(1, 1), " e4");
@@ -70,7 +73,7 @@ TEST_P(ModeDuringSearch, NeverTwoSearches) {
       Item(step)->trigger();
   }
   ASSERT_EQ(ThreadFinished, 0) << "a search runs";
-  QTest::qWait(50);
+  ASSERT_TRUE(WaitFor([&] { return SearchUnderWay(); }, 30000));
   Item(row.chosen)->trigger();
   ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 2 + row.engineMoves; }));
   Item("Twoplayers2")->trigger();
@@ -138,7 +141,7 @@ TEST_F(WindowTest, ANewGameKeepsTheDepthLimit) {
   Key(Qt::Key_N, Qt::AltModifier);
   Drag({"h2h3"});  // out of the book
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return Idle(); }, 5000)) << "a search of 2 plies ends by itself";
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000)) << "a search of 2 plies ends by itself";
   char text[32] = {};
   int16_t depth = 0;
   GetCurrentMove(text, 30, &depth);
@@ -284,11 +287,16 @@ TEST_F(WindowTest, AResignationShowsTheSideToMove) {
 // A search that has ended while its move waits for the idle pass: setup mode
 // (or any other stop) drops that move, and nothing is played in setup mode.
 TEST_F(WindowTest, AMoveWaitingForTheIdlePassIsDroppedBySetup) {
-  Item("Demo2")->trigger();                               // the book answers at once
-  while (ThreadFinished == 0) std::this_thread::yield();  // no events: the idle pass waits
+  Item("Demo2")->trigger();  // the book answers at once
+  // No events meanwhile: the idle pass waits.
+  const QDeadlineTimer bound(30000);
+  while (ThreadFinished == 0 && !bound.hasExpired()) std::this_thread::yield();
+  ASSERT_NE(ThreadFinished, 0) << "the book's move never came";
   ASSERT_NE(window->Game()->deadline(), 0);
   Item("Boardsetup1")->trigger();
-  QTest::qWait(300);
+  // The idle pass runs whenever the window waits; a few ticks of its timer
+  // later, a move it still held would have been played.
+  ASSERT_NO_FATAL_FAILURE(TimerTicks(3));
   EXPECT_EQ(window->Game()->halfMoveCount(), 0);
   EXPECT_EQ(GetPlayer(), 0);
   EXPECT_FALSE(window->Game()->clock(0).Running());
@@ -555,8 +563,7 @@ class MenuOpens : public WindowTest, public ::testing::WithParamInterface<PopupC
     for (QAction *action : window->findChild<QMenuBar *>("MainMenu1")->actions())
       if (action->text() == title) {
         QMenu *menu = action->menu();
-        menu->popup(QPoint(0, 0));
-        QTest::qWait(10);
+        ASSERT_NO_FATAL_FAILURE(PopUp(*menu));
         menu->close();
       }
   }
@@ -627,7 +634,8 @@ TEST_P(EngineMoveSound, ClicksAsSet) {
   Config.SoundMode = row.soundMode;
   Drag({"h2h3", "a7a6"});
   Item(row.mode)->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3; }));
+  // (A demonstration plays on: it may be further on when it is seen.)
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 3; }));
   Item("Twoplayers2")->trigger();
   platform::SetBeepHandler({});
   EXPECT_EQ(clicks, row.clicks);
@@ -654,9 +662,8 @@ TEST_F(WindowTest, TheClocksFollowTheTurn) {
   EXPECT_EQ(running(), "W-");
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(running(), "--") << "setup mode";
-  QTest::qWait(20);
   const int64_t white = window->Game()->clock(0).GetCurTicks();
-  QTest::qWait(30);
+  TimePasses(30000);
   EXPECT_EQ(window->Game()->clock(0).GetCurTicks(), white);
   Key(Qt::Key_Escape);
   Drag({"g2g4"});
@@ -665,7 +672,7 @@ TEST_F(WindowTest, TheClocksFollowTheTurn) {
   EXPECT_EQ(running(), "--") << "mate";
   window->TimerProc();
   const QString whiteShown = Text("LWTime"), blackShown = Text("LBTime");
-  QTest::qWait(1100);
+  TimePasses(60000);
   window->TimerProc();
   EXPECT_EQ(Text("LWTime"), whiteShown);
   EXPECT_EQ(Text("LBTime"), blackShown);
@@ -679,8 +686,7 @@ TEST_F(WindowTest, F1OpensTheHelp) {
   } rows[] = {{false, "context-1"}, {true, "context-501"}, {false, "context-1"}};
   for (const auto &row : rows) {
     if (row.setup != window->Board->SetupMode()) window->StartSetup();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_NO_FATAL_FAILURE(Activate());  // after the help window
     Key(Qt::Key_F1);
     ASSERT_NE(platform::HelpWindow(), nullptr);
     EXPECT_EQ(platform::HelpWindow()->source().fragment(), row.fragment);
@@ -718,7 +724,9 @@ TEST_F(WindowTest, DroppedAndOpenedFiles) {
               {"all files (*.*)", 2},
               {"old files (*.chs)", 2}};
   for (const auto &row : rows) {
+    ASSERT_NO_FATAL_FAILURE(Activate());  // after the last dialog
     Key(Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(window->Game()->halfMoveCount(), 0);
     const QString filter = row.filter;
     WhenShown<QFileDialog>([&](QFileDialog &dialog) { ChooseFile(dialog, path, filter); });
     Item("Open1")->trigger();
@@ -743,19 +751,26 @@ TEST_F(WindowTest, TheLayoutStaysPut) {
   columnsFit("at start");
   const QSize size = window->size();
   const QRect boardPlace = board->geometry();
+  // Each change is looked at once the window's timer has ticked after it:
+  // by then the window has laid itself out anew.
   for (int round = 0; round < 3; ++round) {
     Key(Qt::Key_S, Qt::ControlModifier);
-    QTest::qWait(20);
+    ASSERT_TRUE(window->Board->SetupMode());
+    ASSERT_NO_FATAL_FAILURE(TimerTicks(1));
     Key(Qt::Key_Escape);
-    QTest::qWait(20);
+    ASSERT_FALSE(window->Board->SetupMode());
+    ASSERT_NO_FATAL_FAILURE(TimerTicks(1));
     EXPECT_EQ(window->size(), size) << "round " << round;
     EXPECT_EQ(board->geometry(), boardPlace) << "round " << round;
   }
   window->resize(size + QSize(120, 80));
-  QTest::qWait(20);
+  ASSERT_TRUE(WaitFor([&] { return window->size() == size + QSize(120, 80); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(TimerTicks(1));
   columnsFit("after a resize");
-  grid->setFixedWidth(grid->width() - 10);
-  QTest::qWait(20);
+  const int narrower = grid->width() - 10;
+  grid->setFixedWidth(narrower);
+  ASSERT_TRUE(WaitFor([&] { return grid->width() == narrower; }, 30000));
+  ASSERT_NO_FATAL_FAILURE(TimerTicks(1));
   columnsFit("a narrower grid");
 }
 
@@ -796,7 +811,7 @@ TEST_F(WindowTest, UndoAndRedoWithTwoPlayers) {
   EXPECT_EQ(GetPlayer(), 0);
   Drag({"e2e4", "e7e5", "g1f3"});
   const QString third = Cell(1, 1);
-  QTest::qWait(30);
+  TimePasses(30000);
   const int64_t whiteTime = window->Game()->clock(0).GetCurTicks(), blackTime = window->Game()->clock(1).GetCurTicks();
   ASSERT_TRUE(Item("Undo1")->isEnabled());
   EXPECT_FALSE(Item("Redo1")->isEnabled());
@@ -956,15 +971,9 @@ class SaveTest : public WindowTest {
       EXPECT_EQ(dialog.defaultSuffix(), "pgn");
       ChooseFile(dialog, path);
     });
-    Activate();  // after the promotion chooser
+    ASSERT_NO_FATAL_FAILURE(Activate());  // after the promotion chooser
     Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::qWait(20);  // the window is active again a moment after the dialog
-    Activate();
-  }
-  // A person clicks on the window after a dialog before using its keys.
-  void Activate() {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_NO_FATAL_FAILURE(Activate());
   }
   static QString Read(const QString &path) {
     QFile file(path);
@@ -1151,9 +1160,7 @@ TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
   EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(BoardDifference(*board), "");
   EXPECT_TRUE(Item("Undo1")->isEnabled());
-  // The window is active again a moment after the message.
-  QTest::qWait(20);
-  Activate();
+  ASSERT_NO_FATAL_FAILURE(Activate());  // after the message
   Key(Qt::Key_Backspace);
   EXPECT_EQ(window->Game()->halfMoveCount(), 1);
   EXPECT_EQ(GetPlayer(), 1);
@@ -1190,10 +1197,9 @@ TEST_F(SaveTest, AFileInTheWayIsKeptUnlessThePersonReplacesIt) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
       }
     });
-    Activate();
+    ASSERT_NO_FATAL_FAILURE(Activate());
     Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::qWait(20);
-    Activate();
+    ASSERT_NO_FATAL_FAILURE(Activate());
   };
   saveOnto(QMessageBox::No);
   EXPECT_EQ(Read(path), "my own notes");
