@@ -474,6 +474,8 @@ TEST_F(CountDownTest, TheIncrementTypedInTheDialogIsShownAgainAndUsed) {
     const QByteArray pgn = window->Game()->gamePgnText();
     EXPECT_TRUE(pgn.contains("[TimeControl \"" + QByteArray(row.tag) + "\"]")) << pgn.toStdString();
   }
+}
+
 // Several rounds of the window's timer, which draws the clocks and looks at
 // the flags: whatever was to happen by the clocks has had its chance.
 bool TimerRounds(QObject &window, int rounds) {
