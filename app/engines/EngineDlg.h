@@ -71,6 +71,8 @@ class EngineDlg : public QDialog {
   bool BuiltInShown() const;
   void StrengthEdited();
   void RefreshRows();
+  // While probes run, "looking for engines…"; then why those that failed did.
+  void ShowStatus();
   int RowOf(const QString &name) const;
 
   EngineChoice m_choice;
@@ -78,6 +80,7 @@ class EngineDlg : public QDialog {
   QList<FoundEngine> m_engines;
   QList<EngineEntry> m_candidates;    // the known engines installed, in the table's order
   QHash<QString, QString> m_trouble;  // why an engine, by name, is not (yet) usable
+  QStringList m_failures;             // the messages of the probes that failed, in order
   EngineProbe *m_probe = nullptr;
 
   QListWidget *EngineList = nullptr;
