@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -259,7 +260,7 @@ struct Odd {
   const char *name;
   const char *file;  // the settings file's name
   bool link;         // a link to the odd thing rather than the thing itself
-  bool device;       // /dev/null rather than a pipe
+  bool device;       // a device node rather than a pipe
 };
 
 void PrintTo(const Odd &row, std::ostream *out) { *out << row.name; }
@@ -282,7 +283,12 @@ TEST_P(OddSettingsFile, StartsWithTheDefaultsAndIsLeftAlone) {
   const QString path = m_dir.filePath(QString::fromLatin1(row.file));
   const QString pipe = m_dir.filePath("pipe");
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-  const QString odd = row.device ? QStringLiteral("/dev/null") : pipe;
+  // A device node of the test's own (the null device's numbers), never a
+  // system one: a program at fault would replace it by a plain file.
+  const QString device = m_dir.filePath("null");
+  if (row.device && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device node can be made here (not root)";
+  const QString odd = row.device ? device : pipe;
   if (row.link) {
     ASSERT_TRUE(QFile::link(odd, path));
   } else if (!row.device) {
