@@ -33,6 +33,9 @@ TBoardMarks &BoardMarks() {
 
 void LoadBoardMarks() {
   Loaded = true;
+  Marks = {};
+  // QSettings opens the file itself, and a pipe there would never answer.
+  if (!UsableSettingsFile(BoardSettingsPath())) return;
   const QSettings settings(BoardSettingsPath(), QSettings::IniFormat);
   Marks.lastMove = ReadFlag(settings, LastMoveKey);
   Marks.check = ReadFlag(settings, CheckKey);

@@ -1,8 +1,9 @@
 #include "Config.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <cstring>
 
 #include "WholeFile.h"
@@ -73,6 +74,21 @@ void ApplyConfigDefaults(TConfig &config) {
   config.DarkSquareColor = 0x00804000;
 }
 
+bool UsableSettingsFile(const QString &path) {
+  // A folder cannot block a reader: it reads as a file that cannot be read.
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir() || files::IsRegularFile(path)) return true;
+  // Told once a run: the loaders of the settings files may be asked again.
+  static QSet<QString> told;
+  if (!told.contains(path)) {
+    told.insert(path);
+    ConfigWarning(QStringLiteral("Kavrin cannot use the settings file %1: it is not a regular file. "
+                                 "Kavrin starts with the default settings and leaves that file as it is.")
+                      .arg(QDir::toNativeSeparators(path)));
+  }
+  return false;
+}
+
 void LoadConfig() {
   // Step 1. Start from zero bytes.
   std::memset(&Config, 0, sizeof(Config));
@@ -84,11 +100,22 @@ void LoadConfig() {
     return;
   }
 
+  // A pipe, a device or a folder in its place would block the start or
+  // read as anything at all: the defaults, and the person is told.
+  if (!UsableSettingsFile(path)) {
+    ApplyConfigDefaults(Config);
+    return;
+  }
+
   // Step 3. The file's first 364 bytes, taken as they are; whatever part of them
   // could be read stays, with the defaults over it, when the read fails.
-  QFile file(path);
+  QByteArray bytes;
+  QString error;
   qint64 got = -1;
-  if (file.open(QIODevice::ReadOnly)) got = file.read(reinterpret_cast<char *>(&Config), sizeof(Config));
+  if (files::ReadRegular(path, sizeof(Config), bytes, error)) {
+    got = bytes.size();
+    std::memcpy(&Config, bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
   if (got != static_cast<qint64>(sizeof(Config))) {
     ConfigWarning(QStringLiteral("Failed to read configuration file"));
     ApplyConfigDefaults(Config);

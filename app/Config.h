@@ -105,6 +105,12 @@ void SetConfigPath(const QString &path);
 // Sets the fields that have defaults; every other byte keeps its value.
 void ApplyConfigDefaults(TConfig &config);
 
+// False, with a message naming the file (once a run), when something other
+// than a regular file (after links are followed) stands at `path`: a pipe or
+// a device, which a reader must not open. A missing file is usable, and a
+// folder reads as a file that cannot be read.
+bool UsableSettingsFile(const QString &path);
+
 // Fills Config from the settings file: defaults silently when there is none;
 // the message "Failed to read configuration file" and defaults over what was
 // read when it cannot be read whole.

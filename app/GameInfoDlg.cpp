@@ -35,6 +35,20 @@ std::string ValueOf(const std::vector<pgn::Tag> &tags, const char *name) {
   return tag == tags.end() ? std::string() : tag->value;
 }
 
+// A value as a field shows it: a huge one (a broken or hostile file holds a
+// megabyte) as its start and an ellipsis, which is quick to lay out. The
+// game keeps the whole value unless the field is edited.
+constexpr qsizetype ShownCharacters = 200;
+QString Shown(const std::string &value) {
+  if (value.size() <= static_cast<size_t>(ShownCharacters)) return QString::fromStdString(value);
+  QString text =
+      QString::fromUtf8(value.data(), static_cast<qsizetype>(std::min<size_t>(value.size(), 4 * ShownCharacters)));
+  if (text.size() <= ShownCharacters) return QString::fromStdString(value);
+  qsizetype cut = ShownCharacters;
+  if (text[cut - 1].isHighSurrogate()) --cut;
+  return text.left(cut) + QChar(0x2026);
+}
+
 }  // namespace
 
 TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) : QDialog(parent) {
@@ -44,7 +58,7 @@ TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) :
   auto *form = new QFormLayout;
   for (const Field &field : Fields) {
     m_given.push_back(ValueOf(tags, field.tag));
-    auto *edit = new QLineEdit(QString::fromStdString(m_given.back()), this);
+    auto *edit = new QLineEdit(Shown(m_given.back()), this);
     edit->setObjectName(QString::fromLatin1(field.name));
     if (m_edits.size() == DateField) edit->setPlaceholderText(QStringLiteral("YYYY.MM.DD"));
     auto *label = new QLabel(QString::fromLatin1(field.label), this);
@@ -74,8 +88,8 @@ TGameInfoDlg::TGameInfoDlg(const std::vector<pgn::Tag> &tags, QWidget *parent) :
     if (IsRoster(tag.name)) continue;
     const int row = m_others->rowCount();
     m_others->insertRow(row);
-    m_others->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(tag.name)));
-    m_others->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(tag.value)));
+    m_others->setItem(row, 0, new QTableWidgetItem(Shown(tag.name)));
+    m_others->setItem(row, 1, new QTableWidgetItem(Shown(tag.value)));
   }
   layout->addWidget(m_others);
 

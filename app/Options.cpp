@@ -35,6 +35,8 @@ TOptions &Options() {
 void LoadOptions() {
   Loaded = true;
   Current = {};
+  // QSettings opens the file itself, and a pipe there would never answer.
+  if (!UsableSettingsFile(OptionsPath())) return;
   const QSettings settings(OptionsPath(), QSettings::IniFormat);
   Current.clocks.countDown = Flag(settings, "Clocks/CountDown", false);
   bool number = false;

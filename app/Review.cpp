@@ -234,7 +234,7 @@ void GameReviewer::start(const engines::EngineEntry &engine, const engines::Engi
   connect(m_engine.get(), &engines::ChessEngine::failed, this, [this](const QString &message) {
     // The engine object sent this signal; it goes once the signal has returned.
     m_engine.release()->deleteLater();
-    emit failed(message);
+    emit failed(tr("The review failed: %1").arg(message));
   });
   m_engine->start();
 }
@@ -245,6 +245,11 @@ void GameReviewer::cancel() {
   if (m_engine->isSearching()) m_engine->cancel();
   // Deleted from the event loop, never inside one of its own signals.
   m_engine.release()->deleteLater();
+}
+
+void GameReviewer::fail(const QString &message) {
+  cancel();
+  emit failed(message);
 }
 
 void GameReviewer::next() {
@@ -263,6 +268,13 @@ void GameReviewer::found(const QString &move) {
   const engines::SearchInfo info = m_engine->info();
   const int index = static_cast<int>(m_results.size());
   const bool whiteToMove = (index % 2 == 0) == m_whiteStarts;
+  // A value that could not be read is no value of zero: the review stops
+  // and says which engine sent what.
+  if (!info.unreadable.isEmpty()) {
+    const QString line = QString::fromStdString(pgn::excerpt(info.unreadable.simplified().toStdString()));
+    fail(tr("The review failed: the engine %1 sent a line that cannot be read: \"%2\".").arg(m_engine->name(), line));
+    return;
+  }
   PositionReview position;
   if (info.hasValue) position.value = FromEngineValue(info.value, whiteToMove);
   position.bestMove = move;

@@ -109,12 +109,15 @@ class GameReviewer : public QObject {
  signals:
   void progress(int done, int total);
   void finished();
-  // The engine could not go on; the text names it and what happened.
+  // The review stopped short: the engine could not go on, or sent a value
+  // that cannot be read; the text says so and names the engine.
   void failed(const QString &message);
 
  private:
   void next();
   void found(const QString &move);
+  // Gives the review up and tells why.
+  void fail(const QString &message);
 
   std::unique_ptr<engines::UciEngine> m_engine;
   QString m_fen;

@@ -68,6 +68,9 @@ struct SearchInfo {
   qint64 nps = 0;         // positions a second, when the engine says
   // The second and third lines (MultiPV 2 and 3), as far as they came.
   QList<PrincipalLine> otherLines;
+  // The first line of this search whose score could not be read ("score cp"
+  // without a number), as the engine sent it; empty when every one could.
+  QByteArray unreadable;
 };
 
 // The strength and resources asked of an engine; 0 leaves the engine's default.

@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "levels.h"
 
@@ -168,18 +169,16 @@ EngineDlg::EngineDlg(const EngineChoice &choice, QWidget *parent, const QStringL
   m_probe = new EngineProbe(this);
   connect(m_probe, &EngineProbe::found, this, &EngineDlg::Found);
   connect(m_probe, &EngineProbe::rejected, this, &EngineDlg::Rejected);
-  connect(m_probe, &EngineProbe::finished, this, [this] {
-    if (StatusLabel->text() == tr("Looking for engines...")) StatusLabel->clear();
-  });
+  connect(m_probe, &EngineProbe::finished, this, &EngineDlg::ShowStatus);
   m_candidates = EngineProbe::InstalledCandidates(folders);
   QList<EngineEntry> probes = m_candidates;
   for (const EngineEntry &entry : m_edit.added) {
     m_trouble.insert(entry.name, tr("asking"));
     probes << entry;
   }
-  StatusLabel->setText(tr("Looking for engines..."));
   RefreshRows();
   m_probe->start(probes);
+  ShowStatus();
   resize(460, 400);
 }
 
@@ -201,10 +200,21 @@ void EngineDlg::Found(const FoundEngine &engine) {
 }
 
 void EngineDlg::Rejected(const EngineEntry &entry, const QString &message) {
-  if (!entry.userAdded) return;  // a program that merely shares a known name is not listed
-  m_trouble.insert(entry.name, tr("no answer"));
-  StatusLabel->setText(message);
-  RefreshRows();
+  // A program that merely shares a known name is not listed, but the person
+  // is told why an engine they may have installed is missing.
+  m_failures << message;
+  if (entry.userAdded) {
+    m_trouble.insert(entry.name, tr("no answer"));
+    RefreshRows();
+  }
+  ShowStatus();
+}
+
+void EngineDlg::ShowStatus() {
+  // The latest few: the label stays a few lines high.
+  QStringList lines = m_failures.mid(std::max<qsizetype>(0, m_failures.size() - 6));
+  if (m_probe->isRunning()) lines.prepend(tr("looking for engines\u2026"));
+  StatusLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 int EngineDlg::RowOf(const QString &name) const {
@@ -334,6 +344,7 @@ void EngineDlg::addEngine(const EngineEntry &given) {
   m_trouble.insert(entry.name, tr("asking"));
   RefreshRows();
   m_probe->start({entry});
+  ShowStatus();
 }
 
 void EngineDlg::AddBtnClick() {

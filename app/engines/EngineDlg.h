@@ -73,6 +73,8 @@ class EngineDlg : public QDialog {
   // A UCI engine's row is the current one: its settings are what the fields show.
   void SettingsEdited();
   void RefreshRows();
+  // While probes run, "looking for engines…"; then why those that failed did.
+  void ShowStatus();
   int RowOf(const QString &name) const;
 
   EngineChoice m_choice;
@@ -80,6 +82,7 @@ class EngineDlg : public QDialog {
   QList<FoundEngine> m_engines;
   QList<EngineEntry> m_candidates;    // the known engines installed, in the table's order
   QHash<QString, QString> m_trouble;  // why an engine, by name, is not (yet) usable
+  QStringList m_failures;             // the messages of the probes that failed, in order
   EngineProbe *m_probe = nullptr;
   bool m_showing = false;  // while ShowRow fills the fields in
 

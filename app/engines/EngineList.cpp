@@ -86,7 +86,8 @@ QString EngineSettingsPath() { return QFileInfo(ConfigPath()).dir().filePath(QSt
 
 EngineChoice LoadEngineChoice(const QString &path) {
   EngineChoice choice;
-  if (!QFileInfo::exists(path)) return choice;
+  // QSettings opens the file itself, and a pipe there would never answer.
+  if (!QFileInfo::exists(path) || !UsableSettingsFile(path)) return choice;
   QSettings settings(path, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return choice;
   const int count = std::min(settings.beginReadArray(QStringLiteral("engines")), 100);

@@ -35,12 +35,15 @@ QStringList EngineSearchFolders();
 // Probes every candidate at once; `found` for each that answers `uciok` in
 // time (in the order they answer), then `finished` once all have answered or
 // failed. Nothing blocks: the probes run as processes read as they speak.
+// The time allowed is generous, since an engine that starts on a busy
+// machine is slow to answer and is not to be dropped for it.
 class EngineProbe : public QObject {
   Q_OBJECT
  public:
   explicit EngineProbe(QObject *parent = nullptr) : QObject(parent) {}
   // The known commands whose program is in `folders`, and the given entries.
-  void start(const QList<EngineEntry> &candidates, int timeoutMs = 3000);
+  static constexpr int DefaultTimeoutMs = 20000;
+  void start(const QList<EngineEntry> &candidates, int timeoutMs = DefaultTimeoutMs);
   // The known engines that are installed, as entries to probe.
   static QList<EngineEntry> InstalledCandidates(const QStringList &folders = EngineSearchFolders());
   bool isRunning() const { return m_running > 0; }

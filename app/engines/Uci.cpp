@@ -133,16 +133,20 @@ bool ParseInfo(const QByteArray &line, SearchInfo &info) {
     } else if (key == "nps" && next) {
       if (!other) info.nps = std::max<qint64>(0, *next);
       ++i;
-    } else if (key == "score" && i + 2 < words.size()) {
-      const std::optional<qint64> amount = Number(words[i + 2]);
-      if (amount && words[i + 1] == "cp") {
-        value = ValueFromCentipawns(*amount);
+    } else if (key == "score") {
+      const std::optional<qint64> amount = i + 2 < words.size() ? Number(words[i + 2]) : std::nullopt;
+      const bool centipawns = i + 1 < words.size() && words[i + 1] == "cp";
+      const bool mate = i + 1 < words.size() && words[i + 1] == "mate";
+      if (amount && (centipawns || mate)) {
+        value = centipawns ? ValueFromCentipawns(*amount) : ValueFromMate(*amount);
         hasValue = true;
-      } else if (amount && words[i + 1] == "mate") {
-        value = ValueFromMate(*amount);
-        hasValue = true;
+        i += 2;
+      } else {
+        // A score that says nothing is a fault of the engine, told to the
+        // person rather than taken as no value at all.
+        if (info.unreadable.isEmpty()) info.unreadable = line.left(LineBuffer::MaxLine);
+        i += centipawns || mate ? 1 : 0;
       }
-      i += 2;
     } else if (key == "currmove" && i + 1 < words.size()) {
       const QString move = QString::fromLatin1(words[++i]);
       if (IsCoordinateMove(move) && !other) info.currentMove = move;

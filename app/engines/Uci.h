@@ -43,7 +43,8 @@ std::optional<QString> ParseIdName(const QByteArray &line);
 
 // Updates `info` from an "info ..." line; false when the line is none.
 // Fields the line does not carry keep their values. A line of "multipv 2"
-// or 3 updates that line of `info.otherLines` only.
+// or 3 updates that line of `info.otherLines` only. A score that cannot be
+// read leaves the value as it was and keeps the line in `info.unreadable`.
 bool ParseInfo(const QByteArray &line, SearchInfo &info);
 
 // The move of a "bestmove ..." line ("0000" or "(none)" give an empty move);

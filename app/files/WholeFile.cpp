@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -20,13 +22,55 @@ QString ErrorOr(const QString &error, const char *otherwise) {
   return error.isEmpty() ? QString::fromLatin1(otherwise) : error;
 }
 
+// The file `path` stands for: its links followed to their end, where the
+// file may not be made yet. Anything there but a regular file is refused, so
+// that a link to a device or a pipe stays as it is.
+bool WhereToWrite(const QString &path, QString &target, QString &error) {
+  QString at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const QByteArray name = QFile::encodeName(at);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+      if (errno != ENOENT) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+      }
+      target = at;
+      return true;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      if (!S_ISREG(info.st_mode)) {
+        error =
+            S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : QStringLiteral("Not a plain file");
+        return false;
+      }
+      target = at;
+      return true;
+    }
+    char link[4096];
+    const ssize_t length = ::readlink(name.constData(), link, sizeof link);
+    if (length < 0 || length >= static_cast<ssize_t>(sizeof link)) {
+      error = QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENAMETOOLONG));
+      return false;
+    }
+    const QString next = QFile::decodeName(QByteArray(link, length));
+    at = QDir::isAbsolutePath(next) ? next : QFileInfo(at).absolutePath() + QLatin1Char('/') + next;
+  }
+  error = QString::fromLocal8Bit(std::strerror(ELOOP));
+  return false;
+}
+
 }  // namespace
 
 bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error) {
+  // Through a link, the file it points to is written (a settings file kept
+  // elsewhere and linked stays a link), with the temporary file beside it.
+  QString target;
+  if (!WhereToWrite(path, target, error)) return false;
   // Unbuffered, so that a full disk fails the write itself: a buffered
   // QSaveFile takes the bytes, loses them when it flushes, and still commits
   // a short file over the old one. The size on disk is checked as well.
-  QSaveFile file(path);
+  QSaveFile file(target);
   bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   // A write that runs into the end of the disk takes part of the bytes; the
   // next one is told why.

@@ -8,7 +8,10 @@ namespace files {
 // Writes `bytes` to `path` whole or not at all: a temporary file beside it
 // takes the old file's place only once every byte is on disk. On failure
 // `error` holds the system's words ("No space left on device"), the old file
-// is as it was and no temporary file is left.
+// is as it was and no temporary file is left. A link is followed: the file
+// it points to is written (the temporary file beside that one) and the link
+// stays. A pipe, a device or a folder there, or at the end of the link, is
+// left alone ("Not a plain file").
 bool WriteWhole(const QString &path, const QByteArray &bytes, QString &error);
 
 enum class NewFile { Written, NameInUse, Failed };

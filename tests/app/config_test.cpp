@@ -1,18 +1,28 @@
 #include "Config.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
+#include "BoardMarks.h"
 #include "Kavrin.h"
+#include "Options.h"
 #include "app_support.h"
+#include "engines/EngineList.h"
 
 namespace {
 
@@ -203,6 +213,158 @@ TEST_F(ConfigTest, AFullFileSystemKeepsTheOldFile) {
   ASSERT_EQ(m_messages.seen.size(), 1u);
   EXPECT_EQ(m_messages.seen[0].text, "Failed to save configuration file");
   EXPECT_EQ(files, 2) << "no temporary file is left behind";
+}
+
+// ---- Something other than a settings file in its place ----
+
+namespace {
+
+// Opens a pipe for writing once, if a reader still waits on it after a time
+// no correct reader needs, so that a reader blocked in its open is let go
+// and the test fails instead of hanging.
+class PipeRescue {
+ public:
+  explicit PipeRescue(const QString &pipe) : m_pipe(QFile::encodeName(pipe)) {
+    m_thread = std::thread([this] {
+      std::unique_lock lock(m_mutex);
+      if (m_done.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; })) return;
+      const int fd = ::open(m_pipe.constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        m_rescued = true;
+        ::close(fd);
+      }
+    });
+  }
+  ~PipeRescue() { finish(); }
+  // True when a reader had blocked on the pipe.
+  bool finish() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_finished = true;
+    }
+    m_done.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    return m_rescued;
+  }
+
+ private:
+  QByteArray m_pipe;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_finished = false;
+  bool m_rescued = false;
+};
+
+struct Odd {
+  const char *name;
+  const char *file;  // the settings file's name
+  bool link;         // a link to the odd thing rather than the thing itself
+  bool device;       // a device node rather than a pipe
+};
+
+void PrintTo(const Odd &row, std::ostream *out) { *out << row.name; }
+
+mode_t TypeAt(const QString &path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+}  // namespace
+
+class OddSettingsFile : public ConfigTest, public ::testing::WithParamInterface<Odd> {};
+
+// A pipe or a device where a settings file should be, or a link to one (as a
+// dotfile manager makes it): the program starts with the defaults without
+// blocking, says which file it could not use, and closing leaves the thing
+// as it was.
+TEST_P(OddSettingsFile, StartsWithTheDefaultsAndIsLeftAlone) {
+  const Odd &row = GetParam();
+  const QString path = m_dir.filePath(QString::fromLatin1(row.file));
+  const QString pipe = m_dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  // A device node of the test's own (the null device's numbers), never a
+  // system one: a program at fault would replace it by a plain file.
+  const QString device = m_dir.filePath("null");
+  if (row.device && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device node can be made here (not root)";
+  const QString odd = row.device ? device : pipe;
+  if (row.link) {
+    ASSERT_TRUE(QFile::link(odd, path));
+  } else if (!row.device) {
+    ASSERT_EQ(::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(path).constData()), 0);
+  }
+  const mode_t type = TypeAt(path);
+
+  PipeRescue rescue(row.link ? pipe : path);
+  LoadConfig();
+  LoadBoardMarks();
+  LoadOptions();
+  const engines::EngineChoice choice = engines::LoadEngineChoice();
+  {
+    TKavrin window;
+    window.show();
+    window.close();
+  }
+  // The odd file's own writer, as a change of its settings calls it.
+  QString error;
+  const QLatin1String file(row.file);
+  const bool saved = file == QLatin1String("kavrin.cfg")           ? SaveConfig()
+                     : file == QLatin1String("kavrin-board.ini")   ? SaveBoardMarks(error)
+                     : file == QLatin1String("kavrin-options.ini") ? SaveOptions(error)
+                                                                   : engines::SaveEngineChoice(choice, error);
+  EXPECT_FALSE(rescue.finish()) << "a reader blocked on the pipe";
+
+  EXPECT_FALSE(saved) << "the " << row.file << " was written over";
+  EXPECT_EQ(TypeAt(path), type) << "the " << row.file << " is as it was";
+  if (row.link) {
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), odd);
+  }
+  EXPECT_EQ(BoardMarks(), TBoardMarks{});
+  EXPECT_EQ(Options(), TOptions{});
+  EXPECT_EQ(choice, engines::EngineChoice{});
+  bool named = false;
+  for (const platform::MessageRequest &message : m_messages.seen)
+    named = named || (message.text.contains(QDir::toNativeSeparators(path)) && message.text.contains("default"));
+  EXPECT_TRUE(named) << "no message names " << path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, OddSettingsFile,
+                         ::testing::Values(Odd{"RecordAPipe", "kavrin.cfg", false, false},
+                                           Odd{"RecordALinkToAPipe", "kavrin.cfg", true, false},
+                                           Odd{"RecordALinkToADevice", "kavrin.cfg", true, true},
+                                           Odd{"BoardAPipe", "kavrin-board.ini", false, false},
+                                           Odd{"BoardALinkToADevice", "kavrin-board.ini", true, true},
+                                           Odd{"OptionsAPipe", "kavrin-options.ini", false, false},
+                                           Odd{"OptionsALinkToAPipe", "kavrin-options.ini", true, false},
+                                           Odd{"EnginesAPipe", "kavrin-engines.ini", false, false},
+                                           Odd{"EnginesALinkToADevice", "kavrin-engines.ini", true, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A record kept elsewhere and linked: it is read through the link and
+// written where the link points, the link staying a link.
+TEST_F(ConfigTest, ALinkedRecordIsWrittenWhereTheLinkPoints) {
+  ASSERT_TRUE(QDir().mkpath(m_dir.filePath("dotfiles")));
+  const QString target = m_dir.filePath("dotfiles/kavrin.cfg");
+  WriteFile(target, DefaultBytes());
+  // Relative, through a second link, as dotfile managers make them.
+  ASSERT_TRUE(QFile::link("dotfiles/kavrin.cfg", m_dir.filePath("middle.cfg")));
+  ASSERT_EQ(::symlink("middle.cfg", QFile::encodeName(m_path).constData()), 0);
+  LoadConfig();
+  EXPECT_TRUE(m_messages.seen.empty());
+  EXPECT_EQ(ConfigBytes(), DefaultBytes());
+  {
+    TKavrin window;
+    window.show();
+    window.close();
+  }
+  EXPECT_EQ(TypeAt(m_path), static_cast<mode_t>(S_IFLNK));
+  EXPECT_EQ(TypeAt(m_dir.filePath("middle.cfg")), static_cast<mode_t>(S_IFLNK));
+  QByteArray expected = DefaultBytes();
+  expected[offsetof(TConfig, LastGameMode)] = ModeTwoPlayers;
+  EXPECT_EQ(ReadFile(target), expected);
+  EXPECT_EQ(QDir(m_dir.filePath("dotfiles")).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+  EXPECT_TRUE(m_messages.seen.empty());
 }
 
 TEST(ConfigPath, FollowsTheProgramFileName) {

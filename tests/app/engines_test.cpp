@@ -119,9 +119,26 @@ TEST(UciLines, InfoLinesGiveTheReadouts) {
     EXPECT_EQ(info.value, c.value) << c.name;
     EXPECT_EQ(info.line, c.pv) << c.name;
     EXPECT_EQ(info.currentMove, c.current) << c.name;
+    EXPECT_EQ(info.unreadable, "") << c.name;
   }
   SearchInfo info;
   EXPECT_FALSE(uci::ParseInfo("bestmove e2e4", info));
+
+  // A score that says nothing is kept as the fault it is, the rest of the line read.
+  for (const char *line : {"info depth 3 score cp nodes 40 pv e2e4", "info depth 3 score mate x nodes 40 pv e2e4",
+                           "info depth 3 score nodes 40 pv e2e4", "info depth 3 nodes 40 pv e2e4 score"}) {
+    SearchInfo read;
+    read.hasValue = true;
+    read.value = 77;
+    EXPECT_TRUE(uci::ParseInfo(line, read)) << line;
+    EXPECT_EQ(read.unreadable, line);
+    EXPECT_EQ(read.value, 77) << line << ": the value before stays";
+    EXPECT_EQ(read.depth, 3) << line;
+    EXPECT_EQ(read.nodes, 40) << line;
+    EXPECT_EQ(read.line, QStringList{"e2e4"}) << line;
+    uci::ParseInfo("info depth 4 score cp 10", read);
+    EXPECT_EQ(read.unreadable, line) << "the first such line is kept";
+  }
 }
 
 // MultiPV: the second and third lines each in a place of their own, the best
@@ -609,6 +626,10 @@ class EngineFolder {
     ::mkfifo(pipe.constData(), 0700);
     QFile::link(m_dir.filePath(QStringLiteral("pipe")), m_dir.filePath(QStringLiteral("ethereal-chess")));
   }
+  // Only the engines given, by name and the fake's behaviour.
+  explicit EngineFolder(std::initializer_list<std::pair<const char *, const char *>> engines) {
+    for (const auto &[name, mode] : engines) add(QString::fromLatin1(name), QString::fromLatin1(mode));
+  }
   QString path() const { return m_dir.path(); }
 
  private:
@@ -731,7 +752,8 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   auto *hash = Child<QSpinBox>(dialog, "HashEdit");
   auto *remove = Child<QPushButton>(dialog, "RemoveBtn");
   ASSERT_TRUE(list && limit && strength && threads && hash && remove);
-  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+  // The silent ones are given up only after the generous time a probe has.
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, 60000));
   const auto captions = [&] {
     QStringList texts;
     for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
@@ -898,6 +920,30 @@ TEST(EngineDialog, EachRowShowsItsOwnFieldsAndOnlyOKKeepsThem) {
   Click(Child<QPushButton>(dialog, "OKBtn"));
   EXPECT_EQ(dialog.choice().chosen, QString());
   EXPECT_EQ(dialog.choice().BuiltInLevel(), 2);
+}
+
+// An engine slow to answer on a busy machine (here: some seconds before its
+// handshake, longer than a quick probe would wait) is listed as soon as it
+// answers, while the dialog says it is still looking; an engine that fails is
+// not listed, and the dialog tells why.
+TEST(EngineDialog, WaitsForASlowEngineAndTellsWhyAnotherFailed) {
+  const EngineFolder folder{{"stockfish", "slow"}, {"fruit", "quit"}};
+  EngineDlg dialog(EngineChoice{}, nullptr, {folder.path()});
+  dialog.show();
+  auto *list = Child<QListWidget>(dialog, "EngineList");
+  auto *status = Child<QLabel>(dialog, "StatusLabel");
+  ASSERT_TRUE(list && status);
+  const QString looking = QString::fromUtf8("looking for engines\u2026");
+  EXPECT_TRUE(status->text().startsWith(looking)) << status->text().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return status->text().contains("The engine fruit quit"); }, 60000))
+      << status->text().toStdString();
+  EXPECT_EQ(list->count(), 1) << "nothing but the built-in engine yet";
+  ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }, 60000)) << status->text().toStdString();
+  EXPECT_EQ(list->item(1)->text(), QStringLiteral("Fake slow"));
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, 60000));
+  EXPECT_FALSE(status->text().contains(looking)) << status->text().toStdString();
+  EXPECT_TRUE(status->text().contains("The engine fruit quit")) << status->text().toStdString();
+  EXPECT_EQ(list->count(), 2);
 }
 
 // The Add engine dialog as the Add button opens it: each label shows its caption

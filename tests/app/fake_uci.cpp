@@ -13,6 +13,10 @@
 //   flood MOVE    prints a flood of info lines, then MOVE
 //   long MOVE     prints lines far longer than any of the protocol, and garbage, then MOVE
 //   quit          exits at once
+//   slow          as good, but answers "uci" only after five seconds, longer
+//                 than a hasty probe would wait
+//   noscore MOVE  answers every go with MOVE after info lines that say
+//                 "score cp" and no number
 //   needflag      answers the handshake only when started with --uci after it
 //   multipv [PV1 [PV2]]  offers MultiPV; every go prints PV1 (moves joined by
 //                 commas, "e2e4,e7e5" unless given) as "info depth 5 multipv 1
@@ -21,10 +25,12 @@
 //                 cp 12; then the first move of PV1
 // With KAVRIN_FAKE_LOG set, every line received is appended to that file.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +71,7 @@ int main(int argc, char **argv) {
       std::fflush(log);
     }
     if (line == "quit") return 0;
+    if (line == "uci" && mode == "slow") std::this_thread::sleep_for(std::chrono::seconds(5));
     if (line == "uci" && mode != "silent") {
       Say("id name Fake " + mode);
       Say("option name Hash type spin default 16 min 1 max 1024");
@@ -95,6 +102,11 @@ int main(int argc, char **argv) {
         Say("info depth 5 multipv 1 score cp 31 pv " + firstLine);
         if (lines >= 2) Say("info depth 5 multipv 2 score cp 12 pv " + secondLine);
         Say("bestmove " + firstLine.substr(0, firstLine.find(' ')));
+        continue;
+      }
+      if (mode == "noscore") {
+        Say("info depth 3 score cp nodes 40 pv " + move);
+        Say("bestmove " + move);
         continue;
       }
       if (mode == "flood")

@@ -438,3 +438,28 @@ TEST_F(ReviewWindowTest, AReviewOtherProgramsWroteIsReadForTheRightMoves) {
                        "{[%eval #-3]} *"))
       << written.toStdString();
 }
+
+// An engine whose values cannot be read ("score cp" and no number) does not
+// give a review of zeros: the review fails, and says which engine sent what.
+TEST_F(ReviewWindowTest, AnEngineWhoseValuesCannotBeReadFailsTheReview) {
+  const engines::EngineEntry entry{
+      "Scoreless", engines::JoinCommand({QStringLiteral(KAVRIN_FAKE_UCI)}) + " noscore", {}, false};
+  engines::EngineChoice choice;
+  choice.added << entry;
+  choice.chosen = entry.name;
+  window->Game()->seat()->SetChoice(choice, entry);
+  ASSERT_TRUE(window->Game()->seat()->External());
+  Drag(HungQueen);
+  if (HasFatalFailure()) return;
+  StartReview(0.1);
+  ASSERT_TRUE(WaitFor([&] { return !window->Game()->reviewRunning(); }, 30000));
+  ASSERT_EQ(messages.seen.size(), 1u) << "the failure is told";
+  const QString told = messages.seen[0].text;
+  EXPECT_TRUE(told.contains("review failed")) << told.toStdString();
+  EXPECT_TRUE(told.contains("Scoreless")) << told.toStdString();
+  EXPECT_TRUE(told.contains("score cp nodes 40")) << told.toStdString();
+  EXPECT_TRUE(window->Game()->review().empty());
+  EXPECT_FALSE(Graph()->isVisible());
+  EXPECT_FALSE(Shown("LReviewSummary"));
+  EXPECT_EQ(ListedMarks().join(""), "");
+}

@@ -387,6 +387,70 @@ TEST_F(TagsTest, InformationLeavesUntouchedFieldsAsTheyWere) {
   EXPECT_EQ(window->windowTitle(), "Kavrin - ann vs bob");
 }
 
+// A value of a megabyte (as a hostile or broken file gives one) is kept whole
+// by Copy game and Save As, and every field shows a cut piece of it: the
+// caption, the pictures' tool tips, Game information's fields and its table.
+TEST_F(TagsTest, AHugeValueIsKeptWholeAndShownInPart) {
+  std::string huge;
+  while (huge.size() < (1u << 20)) huge += "word" + std::to_string(huge.size()) + ' ';
+  huge.pop_back();
+  const QByteArray text = QByteArray::fromStdString("[Event \"" + huge + "\"]\n[Site \"Oslo\"]\n[White \"" + huge +
+                                                    "\"]\n[Black \"bob\"]\n[Result \"*\"]\n[Annotator \"" + huge +
+                                                    "\"]\n\n1. e4 e5 2. Nf3 *\n");
+  Open(Write("huge.pgn", text));
+  ASSERT_TRUE(messages.seen.empty());
+  ASSERT_EQ(window->Game()->halfMoveCount(), 3);
+  const QString start = QString::fromStdString(huge.substr(0, 20));
+  EXPECT_TRUE(window->windowTitle().startsWith("Kavrin - " + start)) << window->windowTitle().left(80).toStdString();
+  EXPECT_LT(window->windowTitle().size(), 200);
+  EXPECT_LT(Tip("WHand").size(), 200);
+
+  const auto whole = [&](const QString &pgnText) {
+    const std::vector<pgn::PgnEntry> games = pgn::scanPgn(pgnText.toStdString());
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].tag("Event"), huge);
+    EXPECT_EQ(games[0].tag("White"), huge);
+    EXPECT_EQ(games[0].tag("Annotator"), huge);
+    EXPECT_EQ(games[0].tag("Site"), "Oslo");
+  };
+  QGuiApplication::clipboard()->clear();
+  {
+    SCOPED_TRACE("Copy game");
+    whole(CopyGame());
+  }
+  const QString saved = dir.filePath("saved.pgn");
+  SaveAs(saved);
+  {
+    SCOPED_TRACE("Save As");
+    whole(Read(saved));
+  }
+  EXPECT_TRUE(messages.seen.empty());
+
+  Information([&](TGameInfoDlg &dialog) {
+    for (const char *field : {"EventEdit", "WhiteEdit"}) {
+      const QString shown = Child<QLineEdit>(dialog, field)->text();
+      EXPECT_TRUE(shown.startsWith(start)) << field;
+      EXPECT_LT(shown.size(), 1000) << field << " holds the whole value";
+      EXPECT_TRUE(shown.endsWith(QString::fromUtf8("\u2026"))) << field << " does not show it is cut";
+    }
+    EXPECT_EQ(Child<QLineEdit>(dialog, "SiteEdit")->text(), "Oslo");
+    auto *others = Child<QTableWidget>(dialog, "OtherTags");
+    ASSERT_EQ(others->rowCount(), 1);
+    EXPECT_EQ(others->item(0, 0)->text(), "Annotator");
+    EXPECT_TRUE(others->item(0, 1)->text().startsWith(start));
+    EXPECT_LT(others->item(0, 1)->text().size(), 1000);
+    TypeInto(dialog, "SiteEdit", "Bergen");
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  // The fields left alone keep the whole value.
+  const std::vector<pgn::PgnEntry> edited = pgn::scanPgn(CopyGame().toStdString());
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0].tag("Site"), "Bergen");
+  EXPECT_EQ(edited[0].tag("Event"), huge);
+  EXPECT_EQ(edited[0].tag("White"), huge);
+  EXPECT_EQ(edited[0].tag("Annotator"), huge);
+}
+
 // A game played here has no tags of its own until Game information gives it
 // some; a new game, a position set up or another file takes them away again.
 TEST_F(TagsTest, NamesGoWithTheirGame) {
