@@ -86,14 +86,17 @@ class SeatTest : public WindowTest {
     // A program that cannot start fails at once, and the seat is the built-in engine's again.
     window->Game()->seat()->SetChoice(choice, entry);
   }
-  // Stockfish behind a tee that writes down what the program tells it, so
-  // that a test reads the time it was given rather than timing its answers.
+  // Stockfish behind a shell loop that writes down each line the program
+  // tells it before passing it on, so that a test reads the time it was
+  // given rather than timing its answers.
   void ChooseStockfish() {
     if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
     const QString told = folder.filePath("stockfish.log");
     Choose({"stockfish",
             engines::JoinCommand({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                  QStringLiteral("tee -a \"$0\" | \"$1\""), told, Stockfish()}),
+                                  QStringLiteral("while IFS= read -r line; do printf '%s\\n' \"$line\" >>\"$0\"; "
+                                                 "printf '%s\\n' \"$line\"; done | \"$1\""),
+                                  told, Stockfish()}),
             {},
             false},
            EngineSettings{true, 1350, 1, 16});
@@ -151,10 +154,14 @@ class SeatTest : public WindowTest {
       ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); },
                           EngineAnswerMs))
           << "the engine answers";
-      QStringList gone;
+      // What is left of its second when the search starts, never more.
+      QString gone;
       for (const QString &line : ToldStockfish())
-        if (line.startsWith("go")) gone << line;
-      EXPECT_EQ(gone.value(gone.size() - 1), "go movetime 1000") << "its second, and no more";
+        if (line.startsWith("go")) gone = line;
+      const QRegularExpressionMatch movetime = QRegularExpression("^go movetime (\\d+)$").match(gone);
+      ASSERT_TRUE(movetime.hasMatch()) << gone.toStdString();
+      EXPECT_GT(movetime.captured(1).toInt(), 0) << gone.toStdString();
+      EXPECT_LE(movetime.captured(1).toInt(), 1000) << "its second, and no more";
       ExpectInStep();
     }
   }
