@@ -39,8 +39,9 @@ class EngineProbe : public QObject {
   Q_OBJECT
  public:
   explicit EngineProbe(QObject *parent = nullptr) : QObject(parent) {}
-  // The known commands whose program is in `folders`, and the given entries.
-  void start(const QList<EngineEntry> &candidates, int timeoutMs = 3000);
+  // The known commands whose program is in `folders`, and the given entries,
+  // all at once; each has as long for its handshake as a chosen engine has.
+  void start(const QList<EngineEntry> &candidates, int timeoutMs = 10000);
   // The known engines that are installed, as entries to probe.
   static QList<EngineEntry> InstalledCandidates(const QStringList &folders = EngineSearchFolders());
   bool isRunning() const { return m_running > 0; }
