@@ -90,7 +90,9 @@ class UciEngine : public ChessEngine {
   State m_state = State::Idle;
   QString m_idName;
   QList<uci::Option> m_options;
-  int m_handshakeMs = 5000;
+  // Stockfish alone takes seconds to say uciok on a busy machine; a program
+  // that never answers costs only this wait, nothing blocks meanwhile.
+  int m_handshakeMs = 10000;
   int m_marginMs = 2000;
   std::function<QStringList()> m_legalMoves = uci::QuillonLegalMoves;
 

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -192,7 +193,9 @@ TEST_F(LookAndFeelTest, TrackBarsEditTheCurrentSwatch) {
               EXPECT_EQ(light->frameShadow(), QFrame::Sunken);
               EXPECT_EQ(dark->frameShadow(), QFrame::Raised);
 
-              Child<QSlider>(dialog, "TrackBar2")->setValue(200);
+              // With the keyboard, as a person moves a bar by steps.
+              auto *green = Child<QSlider>(dialog, "TrackBar2");
+              for (int step = 0; step < 256 && green->value() < 200; ++step) QTest::keyClick(green, Qt::Key_Right);
               EXPECT_EQ(light->Color(), Rgb(10, 200, 30));
 
               Click(dark);
@@ -290,11 +293,14 @@ TEST_F(LookAndFeelTest, EveryControlOnFeelHasALetterOfItsOwn) {
                 ok->setFocus();
                 QTest::keyClick(&dialog, key[0].key(), key[0].keyboardModifiers());
                 if (!button->isEnabled()) {
-                  QTest::qWait(200);
+                  // What the key set going has been handled once an event posted after it is.
+                  bool handled = false;
+                  QTimer::singleShot(0, [&handled] { handled = true; });
+                  EXPECT_TRUE(WaitFor([&] { return handled; }, 30000));
                   EXPECT_EQ(button->isChecked(), before) << name;
                   continue;
                 }
-                EXPECT_TRUE(WaitFor([&] { return button->hasFocus() && button->isChecked() == after; }, 2000))
+                EXPECT_TRUE(WaitFor([&] { return button->hasFocus() && button->isChecked() == after; }, 30000))
                     << key.toString().toStdString() << " does not reach " << name;
               }
               Click(Child<QPushButton>(dialog, "CancelBtn"));

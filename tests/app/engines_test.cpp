@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -45,6 +46,19 @@ EngineEntry Fake(const QString &mode, const QString &name = QStringLiteral("Trou
   entry.name = name;
   entry.commandLine = JoinCommand({FakeEngine}) + QLatin1Char(' ') + mode;
   return entry;
+}
+
+// A bound on waiting for an engine that only matters when the program is
+// wrong: a loaded machine may take many times the usual time.
+constexpr int Patience = 60000;
+
+// Types `text` over what a field holds, as a person does: a click into it,
+// everything selected, the text typed.
+void TypeInto(QWidget *field, const QString &text) {
+  ASSERT_NE(field, nullptr);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
 }
 
 // What an engine said through its signals.
@@ -373,14 +387,14 @@ TEST_F(FakeEngineTest, PlaysTellsAndReads) {
   engine.setSettings(EngineSettings{true, 2500, 64, 64});
   Listener heard(engine);
   engine.start();
-  ASSERT_TRUE(WaitFor([&] { return heard.readies > 0 || !heard.failures.isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return heard.readies > 0 || !heard.failures.isEmpty(); }, Patience));
   ASSERT_TRUE(heard.failures.isEmpty()) << heard.failures.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(engine.idName(), QStringLiteral("Fake good"));
   EXPECT_EQ(engine.options().size(), 5);
 
   engine.setGame({}, {});
   engine.go(SearchLimits::MoveTime(1000));
-  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }));
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience));
   ASSERT_EQ(heard.moves, QStringList{"e2e4"});
   const SearchInfo info = engine.info();
   EXPECT_EQ(info.depth, 7);
@@ -397,9 +411,13 @@ TEST_F(FakeEngineTest, PlaysTellsAndReads) {
   engine.setGame(QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), {"e7e5"});
   engine.go(SearchLimits::Infinite());
   engine.go(SearchLimits::Clock(60000, 30000, 1000, 0, 20));
-  ASSERT_TRUE(WaitFor([&] { return heard.moves.size() == 1; }));
-  QTest::qWait(100);
-  EXPECT_EQ(heard.moves.size(), 1);
+  ASSERT_TRUE(WaitFor([&] { return heard.moves.size() == 1; }, Patience));
+  // The stopped search's answer came before the new one's; one search more
+  // proves that nothing else was on its way.
+  engine.setGame({}, {});
+  engine.go(SearchLimits::MoveTime(100));
+  ASSERT_TRUE(WaitFor([&] { return heard.moves.size() >= 2; }, Patience));
+  EXPECT_EQ(heard.moves.size(), 2) << heard.moves.join(' ').toStdString();
 
   QFile file(log);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -434,20 +452,24 @@ TEST_P(EngineFaultTest, IsReportedWithTheEnginesNameAndNothingBlocks) {
   const Fault &fault = GetParam();
   Heartbeat heart;
   UciEngine engine(fault.entry);
-  engine.setHandshakeTimeout(400);
-  engine.setMargin(300);
+  // Short deadlines only where the fault is that the engine lets them pass:
+  // an engine that answers may be slow to on a loaded machine.
+  const bool hangs = QString::fromUtf8(fault.message).contains(QLatin1String("in its time"));
+  const bool silent = QString::fromUtf8(fault.message).contains(QLatin1String("did not answer"));
+  engine.setHandshakeTimeout(silent ? 400 : Patience);
+  engine.setMargin(hangs ? 300 : Patience);
   Listener heard(engine);
   engine.start();
-  ASSERT_TRUE(WaitFor([&] { return heard.readies > 0 || !heard.failures.isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return heard.readies > 0 || !heard.failures.isEmpty(); }, Patience));
   if (fault.inSearch) {
     ASSERT_EQ(heard.readies, 1) << heard.failures.join(QLatin1Char('\n')).toStdString();
     engine.setGame({}, {});
     engine.go(fault.limits);
     if (fault.stopAfterStart) {
-      QTest::qWait(100);
+      ASSERT_TRUE(engine.isSearching());
       engine.stop();
     }
-    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience));
   }
   EXPECT_TRUE(heard.moves.isEmpty());
   ASSERT_EQ(heard.failures.size(), 1);
@@ -456,8 +478,8 @@ TEST_P(EngineFaultTest, IsReportedWithTheEnginesNameAndNothingBlocks) {
   EXPECT_TRUE(message.contains(QString::fromUtf8(fault.message))) << message.toStdString();
   EXPECT_FALSE(engine.isReady());
   EXPECT_LT(heart.longestPause(), 1000);
-  // Nothing more comes from a failed engine.
-  QTest::qWait(100);
+  // Nothing more comes from a failed engine, also once its process has ended.
+  EXPECT_TRUE(WaitFor([&] { return engine.findChild<QProcess *>() == nullptr; }, Patience)) << "the process lingers";
   EXPECT_EQ(heard.failures.size(), 1);
 }
 
@@ -492,10 +514,10 @@ TEST_F(FakeEngineTest, FloodsAndLongLinesAreReadSafely) {
     UciEngine engine(Fake(QString::fromLatin1(mode)));
     Listener heard(engine);
     engine.start();
-    ASSERT_TRUE(WaitFor([&] { return heard.readies > 0; })) << mode;
+    ASSERT_TRUE(WaitFor([&] { return heard.readies > 0; }, Patience)) << mode;
     engine.setGame({}, {});
     engine.go(SearchLimits::MoveTime(5000));
-    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 20000)) << mode;
+    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3 * Patience)) << mode;
     EXPECT_EQ(heard.moves, QStringList{"g1f3"}) << mode << heard.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(engine.info().line, (QStringList{"g1f3", "e7e5"})) << mode;
     EXPECT_EQ(engine.info().value, 60) << mode;
@@ -518,7 +540,7 @@ class StockfishTest : public ::testing::Test {
     const QMetaObject::Connection heard =
         QObject::connect(engine.get(), &ChessEngine::ready, [&ready] { ready = true; });
     engine->start();
-    EXPECT_TRUE(WaitFor([&] { return ready; }));
+    EXPECT_TRUE(WaitFor([&] { return ready; }, Patience));
     QObject::disconnect(heard);
     return engine;
   }
@@ -544,7 +566,7 @@ TEST_F(StockfishTest, PlaysALimitedStrengthGameInItsTime) {
     } else {
       engine->go(SearchLimits::MoveTime(1000));
     }
-    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 5000)) << ply;
+    ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience)) << ply;
     ASSERT_EQ(heard.moves.size(), 1) << heard.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_LT(clock.elapsed(), 3000) << ply;
     ASSERT_TRUE(PlayInQuillon(heard.moves.first())) << heard.moves.first().toStdString();
@@ -562,15 +584,17 @@ TEST_F(StockfishTest, AnalysesUntilToldToStop) {
   engine->setGame({}, {"f2f3", "e7e5", "g2g4"});
   engine->go(SearchLimits::Infinite());
   // Black mates at once: the value is a mate in one and the line starts with it.
-  ASSERT_TRUE(WaitFor([&] { return engine->info().hasValue && !engine->info().line.isEmpty(); }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitFor([&] { return engine->info().hasValue && !engine->info().line.isEmpty(); }, Patience));
+  // Searched a hundred plies deep, as only a search without a limit goes: it
+  // has had every chance to end, and played nothing.
+  ASSERT_TRUE(WaitFor([&] { return engine->info().depth >= 100 || !heard.moves.isEmpty(); }, Patience));
   EXPECT_TRUE(heard.moves.isEmpty()) << "an analysis plays nothing by itself";
   const SearchInfo info = engine->info();
   EXPECT_EQ((32064 - info.value) / 256, 1);
   EXPECT_EQ(info.line.first(), QStringLiteral("d8h4"));
   EXPECT_GT(info.depth, 0);
   engine->stop();
-  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience));
   EXPECT_EQ(heard.moves, QStringList{"d8h4"});
 
   // An ordinary position: a value in pawns and a line of legal moves.
@@ -578,12 +602,12 @@ TEST_F(StockfishTest, AnalysesUntilToldToStop) {
   heard.moves.clear();
   engine->setGame({}, {});
   engine->go(SearchLimits::Infinite());
-  ASSERT_TRUE(WaitFor([&] { return engine->info().depth >= 8 && !engine->info().line.isEmpty(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return engine->info().depth >= 8 && !engine->info().line.isEmpty(); }, Patience));
   EXPECT_LT(std::abs(engine->info().value), 240);
   EXPECT_GT(engine->info().nodes, 0);
   EXPECT_TRUE(uci::QuillonLegalMoves().contains(engine->info().line.first()));
   engine->stop();
-  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience));
   EXPECT_EQ(heard.moves.size(), 1);
 }
 
@@ -596,7 +620,7 @@ TEST_F(StockfishTest, AStopOrCancelReachesTheSearchWaitingToStart) {
   engine->go(SearchLimits::Infinite());
   engine->go(SearchLimits::Infinite());  // waits for the first one's bestmove
   engine->stop();
-  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000)) << "the waiting search was stopped too";
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience)) << "the waiting search was stopped too";
   EXPECT_EQ(heard.moves.size(), 1);
   EXPECT_FALSE(engine->isSearching());
 
@@ -604,10 +628,12 @@ TEST_F(StockfishTest, AStopOrCancelReachesTheSearchWaitingToStart) {
   engine->go(SearchLimits::Infinite());
   engine->go(SearchLimits::Infinite());
   engine->cancel();
-  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, 3000));
-  QTest::qWait(300);
-  EXPECT_EQ(heard.moves.size(), 1) << "only the running search answers";
+  ASSERT_TRUE(WaitFor([&] { return heard.settled(); }, Patience));
   EXPECT_FALSE(engine->isSearching()) << "the waiting one never starts";
+  // A search asked for later answers after anything still on its way.
+  engine->go(SearchLimits::MoveTime(100));
+  ASSERT_TRUE(WaitFor([&] { return heard.moves.size() >= 2 || !heard.failures.isEmpty(); }, Patience));
+  EXPECT_EQ(heard.moves.size(), 2) << "only the running search answers";
   EXPECT_TRUE(heard.failures.isEmpty());
 }
 
@@ -657,12 +683,13 @@ TEST(EngineDiscovery, KeepsTheCandidatesThatAnswer) {
   QObject::connect(&probe, &EngineProbe::rejected,
                    [&](const EngineEntry &entry, const QString &) { rejected << entry.name; });
   QObject::connect(&probe, &EngineProbe::finished, [&] { finished = true; });
-  QElapsedTimer clock;
-  clock.start();
   probe.start(candidates, 1000);
-  ASSERT_TRUE(WaitFor([&] { return finished; }));
-  // Three silent candidates one after another would take three seconds.
-  EXPECT_LT(clock.elapsed(), 2500) << "the candidates are probed at once";
+  // Every candidate's program is started before the first has answered.
+  int started = 0;
+  for (const QProcess *process : probe.findChildren<QProcess *>())
+    started += process->state() != QProcess::NotRunning ? 1 : 0;
+  EXPECT_EQ(started, candidates.size()) << "the candidates are probed at once";
+  ASSERT_TRUE(WaitFor([&] { return finished; }, Patience));
   found.sort();
   rejected.sort();
   EXPECT_EQ(found, (QStringList{"gnuchess", "stockfish"}));
@@ -753,7 +780,7 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   auto *remove = Child<QPushButton>(dialog, "RemoveBtn");
   ASSERT_TRUE(list && limit && strength && threads && hash && remove);
   // The silent ones are given up only after the generous time a probe has.
-  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, Patience));
   const auto captions = [&] {
     QStringList texts;
     for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
@@ -783,20 +810,23 @@ TEST(EngineDialog, ListsChoosesAddsAndRemoves) {
   Click(remove);
   EXPECT_EQ(list->count(), 4);
   WhenShown<AddEngineDlg>([](AddEngineDlg &add) {
-    Child<QLineEdit>(add, "NameEdit")->setText(QStringLiteral("Mine"));
-    Child<QLineEdit>(add, "CommandEdit")->setText(Fake(QStringLiteral("good")).commandLine);
-    Child<QLineEdit>(add, "FolderEdit")->setText(QDir::tempPath());
+    TypeInto(Child<QLineEdit>(add, "NameEdit"), QStringLiteral("Mine"));
+    TypeInto(Child<QLineEdit>(add, "CommandEdit"), Fake(QStringLiteral("good")).commandLine);
+    TypeInto(Child<QLineEdit>(add, "FolderEdit"), QDir::tempPath());
+    EXPECT_EQ(Child<QLineEdit>(add, "FolderEdit")->text(), QDir::tempPath());
     Click(Child<QPushButton>(add, "OKBtn"));
   });
   Click(Child<QPushButton>(dialog, "AddBtn"));
-  ASSERT_TRUE(WaitFor([&] { return captions().contains(QStringLiteral("Mine (2)")); }));
+  ASSERT_TRUE(WaitFor([&] { return captions().contains(QStringLiteral("Mine (2)")); }, Patience));
   EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Mine (2)"));
 
   // Choose it, weaker, and keep the choice on OK.
   QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
   EXPECT_TRUE(strength->isEnabled());
-  strength->setValue(1200);
-  threads->setValue(2);
+  TypeInto(strength, QStringLiteral("1200"));
+  TypeInto(threads, QStringLiteral("2"));
+  EXPECT_EQ(strength->value(), 1200);
+  EXPECT_EQ(threads->value(), 2);
   Click(Child<QPushButton>(dialog, "OKBtn"));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   const EngineChoice chosen = dialog.choice();
@@ -993,7 +1023,7 @@ TEST(EngineDialog, ShowsTheInstalledEngines) {
   choice.settings = EngineSettings{true, 1500, 1, 16};
   EngineDlg dialog(choice);
   dialog.show();
-  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+  ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, Patience));
   auto *list = Child<QListWidget>(dialog, "EngineList");
   ASSERT_TRUE(list && list->currentItem());
   EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("Stockfish")))

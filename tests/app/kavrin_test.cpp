@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -71,6 +73,10 @@ TEST(Readouts, NodeCounts) {
   EXPECT_EQ(NodesText(-1, false).toStdString(), "");
 }
 
+// A bound on waiting for the engine that only matters when the program is
+// wrong: a loaded machine may take many times the usual time.
+constexpr int Patience = 60000;
+
 class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +97,14 @@ class MainWindow : public testing::Test {
 
   QAction *Item(const char *name) { return window->findChild<QAction *>(name); }
   QString Text(const char *label) { return window->findChild<QLabel *>(label)->text(); }
+  // The search under way, as the read-outs show it: a move being searched.
+  bool Thinking() { return ThreadFinished == 0 && !Text("CurLabel").isEmpty(); }
+  // Several ticks of the window's timer, which plays a move whose time is up
+  // and runs the clocks: whatever was due by now has had its chance.
+  void WaitForTheWindowsTimer(int ticks = 4) {
+    QSignalSpy timer(window->findChild<QTimer *>("Timer1"), &QTimer::timeout);
+    EXPECT_TRUE(WaitFor([&] { return timer.size() >= ticks; }, Patience));
+  }
   QTableWidget *Moves() { return window->findChild<QTableWidget *>("StringGrid1"); }
   QString Cell(int row, int column) {
     const QTableWidgetItem *item = Moves()->item(row, column);
@@ -138,7 +152,7 @@ TEST_F(MainWindow, StartsAsTheProgramDoes) {
 TEST_F(MainWindow, TheEngineAnswersAHumanMove) {
   Item("KavrinBlack2")->trigger();
   Play({"h2h3"});  // out of the book: the engine searches
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, Patience));
   EXPECT_EQ(Cell(0, 1), " h3");  // a pawn's letter is a blank
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   EXPECT_EQ(GetPlayer(), 0);
@@ -148,7 +162,7 @@ TEST_F(MainWindow, TheEngineAnswersAHumanMove) {
 
 TEST_F(MainWindow, DemoPlaysBothSides) {
   Item("Demo2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 6; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() >= 6; }, Patience));
   Item("Twoplayers2")->trigger();
   EXPECT_EQ(ThreadFinished, 1);
   for (int row = 0; row < 3; ++row) {
@@ -162,11 +176,11 @@ TEST_F(MainWindow, ASearchStoppedByTwoPlayersPlaysNothing) {
   Play({"h2h3", "a7a6"});
   Item("KavrinWhite1")->trigger();
   EXPECT_EQ(ThreadFinished, 0);
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitFor([&] { return Thinking(); }, Patience));
   Item("Twoplayers2")->trigger();
   EXPECT_EQ(ThreadFinished, 1);
   EXPECT_EQ(window->Game()->deadline(), 0);
-  QTest::qWait(100);
+  WaitForTheWindowsTimer();
   EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(GetPlayer(), 0);
 }
@@ -176,7 +190,7 @@ TEST_F(MainWindow, AnalysisRestartsWhenChosenAgain) {
   Item("Analysis2")->trigger();
   EXPECT_EQ(ThreadFinished, 0);
   const int started = window->Game()->searchesStarted();
-  QTest::qWait(100);
+  ASSERT_TRUE(WaitFor([&] { return Thinking(); }, Patience));
   Item("Analysis2")->trigger();
   EXPECT_EQ(window->Game()->searchesStarted(), started + 1);
   EXPECT_EQ(ThreadFinished, 0);
@@ -190,9 +204,9 @@ TEST_F(MainWindow, SpaceThinksAndSpaceAgainPlays) {
   QTest::keyClick(window.get(), Qt::Key_Space);
   EXPECT_EQ(window->Game()->deadline(), NoDeadline);
   EXPECT_EQ(ThreadFinished, 0);
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitFor([&] { return Thinking(); }, Patience));
   QTest::keyClick(window.get(), Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, Patience));
   EXPECT_EQ(window->Game()->deadline(), 0);
   EXPECT_EQ(GetPlayer(), 0);
 }
@@ -216,7 +230,7 @@ TEST_F(MainWindow, AGameOverStartsNoClockAndNoSearch) {
   EXPECT_EQ(ThreadFinished, 1);
   EXPECT_EQ(window->Game()->deadline(), 0);
   const int64_t white = window->Game()->clock(0).GetCurTicks();
-  QTest::qWait(50);
+  WaitForTheWindowsTimer();
   EXPECT_EQ(window->Game()->clock(0).GetCurTicks(), white);
 }
 
@@ -246,7 +260,7 @@ TEST_F(MainWindow, ResignationIsAskedAndCanBeDeclined) {
   });
   Position("4k3/8/8/8/8/8/8/Q3K3 b");
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }, Patience));
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(window->Game()->gameOver());
   EXPECT_FALSE(window->Game()->resignUnrefused());
@@ -256,7 +270,7 @@ TEST_F(MainWindow, ResignationIsAskedAndCanBeDeclined) {
 TEST_F(MainWindow, DemoAcceptsTheFirstResignation) {
   Position("4k3/8/8/8/8/8/8/Q3K3 b");
   Item("Demo2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->gameOver(); }, Patience));
   EXPECT_TRUE(messages.seen.empty());
   EXPECT_EQ(Text("LHint"), " Black resigns. White wins.");
   EXPECT_EQ(window->Game()->halfMoveCount(), 0);  // the resigning move is taken back
@@ -340,7 +354,7 @@ TEST_F(MainWindow, NoLimitChosenWhileTheEngineThinks) {
   EXPECT_EQ(ThreadFinished, 0);
   EXPECT_EQ(Text("LLimit"), "eternity");
   SetMaxDepth(1);  // the search now ends by itself after its current iteration
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->deadline() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->deadline() == 0; }, Patience));
   EXPECT_EQ(window->Game()->halfMoveCount(), 2);
   EXPECT_EQ(GetPlayer(), 0);
 }
@@ -355,7 +369,7 @@ TEST_F(MainWindow, ATimedControlEndsAnAnalysis) {
     Click(Child<QAbstractButton>(dialog, "OKBtn"));
   });
   window->Timelimits1Click();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, Patience));
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   EXPECT_EQ(window->Game()->turnSide(), 0);  // and the analysis goes on for White
 }
@@ -445,7 +459,7 @@ TEST_F(MainWindow, AbortSetupRestoresTheGame) {
   Play({"e2e4"});
   window->setWindowTitle("Kavrin - game.chs");
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, Patience));
   const QString before = EngineFen();
   Item("Boardsetup1")->trigger();
   window->findChild<QAction *>("Clearboard1")->trigger();
@@ -491,7 +505,7 @@ TEST_F(MainWindow, TheEnginePlaysFromASetUpPosition) {
   window->findChild<QAction *>("OKWhitetomove1")->trigger();
   ASSERT_TRUE(messages.seen.empty());
   Item("KavrinWhite1")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1; }, Patience));
   EXPECT_EQ(Cell(0, 1), "Ra8#");
   EXPECT_TRUE(window->Game()->gameOver());
 }
@@ -501,8 +515,8 @@ TEST_F(MainWindow, Screenshot) {
   Config.TimeControlKind = NoLimit;
   Play({"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3"});
   QTest::keyClick(window.get(), Qt::Key_Space);
-  QTest::qWait(700);
-  window->TimerProc();
+  // The picture once the engine shows what it found (here a book move), as a person would take it.
+  ASSERT_TRUE(WaitFor([&] { return !Text("LHint").isEmpty(); }, Patience));
   const QString path = QDir(QStringLiteral(KAVRIN_SCREENSHOTS)).filePath("main-window.png");
   QDir().mkpath(QStringLiteral(KAVRIN_SCREENSHOTS));
   EXPECT_TRUE(window->grab().save(path));

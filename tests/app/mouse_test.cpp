@@ -644,6 +644,10 @@ TEST_F(PromoteDialog, BoxesShowTheirPieceCentredInTheColourToMove) {
   }
 }
 
+// A bound on waiting for the engine's answer that only matters when the
+// program is wrong: a loaded machine may take many times the usual time.
+constexpr int Patience = 60000;
+
 class WindowMouse : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -691,7 +695,7 @@ TEST_F(WindowMouse, ADroppedMoveIsPlayedListedAndAnswered) {
   EXPECT_EQ(board->DraggedPiece().piece, 0);
   Release(*board, Centre(*board, "e4"));
 
-  ASSERT_TRUE(WaitFor([&] { return UsersTurn() && window->Game()->halfMoveCount() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return UsersTurn() && window->Game()->halfMoveCount() == 2; }, Patience));
   EXPECT_FALSE(Cell(0, 2).isEmpty());
   ExpectEngineCells(*board);
   EXPECT_TRUE(board->Enabled());
@@ -801,7 +805,7 @@ TEST_F(WindowMouse, AWholeGameAgainstTheEngine) {
   // What the board showed right after the user's last move.
   std::optional<Cells> afterUser;
   while (true) {
-    ASSERT_TRUE(WaitFor([&] { return UsersTurn(); })) << "after user move " << userMoves;
+    ASSERT_TRUE(WaitFor([&] { return UsersTurn(); }, Patience)) << "after user move " << userMoves;
     QString game = QStringLiteral("before user move %1:").arg(userMoves + 1);
     for (int row = 0; row <= userMoves / 2; ++row) game += ' ' + Cell(row, 1) + ' ' + Cell(row, 2);
     const std::string when = game.toStdString();
@@ -848,7 +852,7 @@ TEST_F(WindowMouse, AWholeGameAgainstTheEngine) {
     afterUser = ShownCells(*board);
   }
   EXPECT_TRUE(window->Game()->gameOver()) << userMoves << " moves";
-  EXPECT_TRUE(WaitFor([&] { return ThreadFinished == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return ThreadFinished == 1; }, Patience));
   ExpectEngineCells(*board, "at the end");
   std::cout << "[ game     ] " << userMoves << " user moves, " << promotions << " promotions, "
             << window->findChild<QLabel *>("CheckL")->text().toStdString() << "\n";

@@ -29,6 +29,10 @@ using namespace window;
 
 namespace {
 
+// A bound on waiting for the engine that only matters when the program is
+// wrong: a loaded machine may take many times the usual time.
+constexpr int Patience = 60000;
+
 const QString Minus = QString(QChar(0x2212));
 
 // The value texts, for the side they are given for and shown for the other.
@@ -257,9 +261,13 @@ TEST_F(PanelTest, TheBuiltInEnginesValueIsWhitesWhoeverIsToMove) {
     Paste(row.fen);
     Item("Analysis2")->trigger();
     ASSERT_TRUE(PanelShown()) << "shown in Analysis mode";
-    ASSERT_TRUE(WaitFor([&] {
-      return PanelText("PanelDepth").toInt() >= 4 && !PanelText("PanelLine1").isEmpty() && !Text("LValue").isEmpty();
-    })) << PanelText("PanelDepth").toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return PanelText("PanelDepth").toInt() >= 4 && !PanelText("PanelLine1").isEmpty() &&
+                 !Text("LValue").isEmpty();
+        },
+        Patience))
+        << PanelText("PanelDepth").toStdString();
     // The panel's value is White's; the status bar's, as it always was, the side to move's.
     EXPECT_TRUE(PanelText("PanelValue").startsWith('+')) << PanelText("PanelValue").toStdString();
     EXPECT_EQ(Text("LValue").startsWith('-'), row.blackToMove) << Text("LValue").toStdString();
@@ -301,16 +309,18 @@ TEST_F(PanelTest, TheBuiltInEnginesValueIsWhitesWhoeverIsToMove) {
 TEST_F(PanelTest, AProgramsTwoLinesShowInSanFromWhitesSide) {
   Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   auto *lines = Panel()->findChild<QSpinBox *>("LinesEdit");
-  ASSERT_TRUE(WaitFor([&] { return !lines->isEnabled(); }));
+  ASSERT_TRUE(WaitFor([&] { return !lines->isEnabled(); }, Patience));
   ChooseProgram({"multipv"});
-  ASSERT_TRUE(WaitFor([&] { return lines->isEnabled(); })) << "offered once the program has said it has MultiPV";
+  ASSERT_TRUE(WaitFor([&] { return lines->isEnabled(); }, Patience))
+      << "offered once the program has said it has MultiPV";
   EXPECT_EQ(lines->value(), 1);
   lines->setFocus();
   QTest::keyClick(lines, Qt::Key_Up);
   EXPECT_EQ(lines->value(), 2);
   EXPECT_EQ(Kept().analysisLines, 2);
   Item("Analysis2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return !PanelText("PanelLine2").isEmpty(); })) << PanelText("PanelLine1").toStdString();
+  ASSERT_TRUE(WaitFor([&] { return !PanelText("PanelLine2").isEmpty(); }, Patience))
+      << PanelText("PanelLine1").toStdString();
   EXPECT_EQ(PanelText("PanelLine1"), "+0.31  1. e4 e5");
   EXPECT_EQ(PanelText("PanelLine2"), "+0.12  1. d4 d5");
   SaveScreenshot(*Panel(), QStringLiteral("analysis-panel-lines"));
@@ -325,15 +335,16 @@ TEST_F(PanelTest, AProgramsTwoLinesShowInSanFromWhitesSide) {
   Drag({"e2e4"});
   ChooseProgram({"multipv", "e7e5,g1f3", "c7c5,g1f3"});
   Item("Analysis2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return PanelText("PanelLine2").endsWith("c5 2. Nf3"); }))
+  ASSERT_TRUE(WaitFor([&] { return PanelText("PanelLine2").endsWith("c5 2. Nf3"); }, Patience))
       << PanelText("PanelLine2").toStdString();
   EXPECT_EQ(PanelText("PanelLine1"), Minus + "0.31  1... e5 2. Nf3");
   EXPECT_EQ(PanelText("PanelLine2"), Minus + "0.12  1... c5 2. Nf3");
   // One line asked for, one line shown.
   QTest::keyClick(lines, Qt::Key_Down);
-  ASSERT_TRUE(WaitFor([&] { return PanelText("PanelLine2").isEmpty() && !PanelText("PanelLine1").isEmpty(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return PanelText("PanelLine2").isEmpty() && !PanelText("PanelLine1").isEmpty(); }, Patience));
   EXPECT_EQ(PanelText("PanelLine1"), Minus + "0.31  1... e5 2. Nf3");
-  EXPECT_TRUE(WaitFor([&] { return Told().contains("setoption name MultiPV value 1"); }))
+  EXPECT_TRUE(WaitFor([&] { return Told().contains("setoption name MultiPV value 1"); }, Patience))
       << Told().join('|').toStdString();
   EXPECT_EQ(Warnings(), "");
 }

@@ -29,6 +29,10 @@ using namespace window;
 
 namespace {
 
+// A bound on waiting for the engine that only matters when the program is
+// wrong: a loaded machine may take many times the usual time.
+constexpr int Patience = 60000;
+
 const QChar Minus(0x2212);
 
 // What `tools/evalview FEN` prints, run as a program.
@@ -392,8 +396,8 @@ TEST_F(ReasonsTest, WhyAddsUpToTheEnginesValue) {
   Paste(rows[0].fen);
   Item("Analysis2")->trigger();
   ASSERT_FALSE(Panel()->isHidden());
-  ASSERT_TRUE(WaitFor([&] { return !window->Game()->engineFree(); }));
-  ASSERT_TRUE(WaitFor([&] { return WhyText("PanelDepth").toInt() >= 3; }));
+  ASSERT_TRUE(WaitFor([&] { return !window->Game()->engineFree(); }, Patience));
+  ASSERT_TRUE(WaitFor([&] { return WhyText("PanelDepth").toInt() >= 3; }, Patience));
   ASSERT_TRUE(Panel()->whyTerms().has_value());
   EXPECT_TRUE(SameTerms(*Panel()->whyTerms(), firstTerms)) << Describe(*Panel()->whyTerms());
   EXPECT_EQ(WhyText("WhyTotal"), firstTotal);
@@ -417,7 +421,7 @@ TEST_F(ReasonsTest, NothingIsAskedOfTheEngineWhileItSearches) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(board, &leave);
     Item(row.mode)->trigger();
-    ASSERT_TRUE(WaitFor([&] { return !window->Game()->engineFree(); }));
+    ASSERT_TRUE(WaitFor([&] { return !window->Game()->engineFree(); }, Patience));
     const int asked = Requests();
     for (const char *square : {"c3", "g1", "f7", "g8", "h2", "c3"}) {
       Hover(*board, Sq(square));
@@ -433,7 +437,7 @@ TEST_F(ReasonsTest, NothingIsAskedOfTheEngineWhileItSearches) {
     EXPECT_FALSE(Label("SquareValuesLegend")->isVisible());
     EXPECT_FALSE(window->Game()->engineFree()) << "the search ended before the test was done";
     Key(Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return window->Game()->engineFree(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->engineFree(); }, Patience));
     // Black's king stays on g8 whatever White played.
     Hover(*board, Sq("g8"));
     ASSERT_NE(board->shownSquareValues(), nullptr);

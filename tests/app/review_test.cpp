@@ -134,7 +134,8 @@ TEST_P(WholeReview, FindsTheHungQueen) {
   settings.noBook = true;
   settings.threads = 1;
   reviewer.start(engine, settings, {}, moves, 300);
-  ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty() || !failure.isEmpty(); }, 30000));
+  // A bound that only matters when the review never ends: a loaded machine may take many times the usual time.
+  ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty() || !failure.isEmpty(); }, 180000));
   ASSERT_EQ(failure, "");
   ASSERT_EQ(reviewer.results().size(), 10u);
   EXPECT_EQ(progress.size(), 10);
@@ -163,13 +164,22 @@ TEST(WholeReviewCancel, StopsAtOnce) {
   QSignalSpy finished(&reviewer, &review::GameReviewer::finished);
   engines::EngineSettings settings;
   settings.noBook = true;
-  reviewer.start({"quillon-uci", engines::JoinCommand({QStringLiteral(KAVRIN_QUILLON_UCI)}), {}, false}, settings, {},
-                 {"e2e4", "e7e5", "g1f3", "b8c6"}, 300);
-  ASSERT_TRUE(WaitFor([&] { return progress.size() >= 1; }, 10000));
+  const engines::EngineEntry engine{
+      "quillon-uci", engines::JoinCommand({QStringLiteral(KAVRIN_QUILLON_UCI)}), {}, false};
+  const QStringList moves = {"e2e4", "e7e5", "g1f3", "b8c6"};
+  // The same review beside it, left to run: once it has gone two positions
+  // further, the cancelled one had the time to send more.
+  review::GameReviewer witness;
+  QSignalSpy witnessed(&witness, &review::GameReviewer::progress);
+  QSignalSpy witnessDone(&witness, &review::GameReviewer::finished);
+  reviewer.start(engine, settings, {}, moves, 300);
+  witness.start(engine, settings, {}, moves, 300);
+  ASSERT_TRUE(WaitFor([&] { return progress.size() >= 1; }, 60000));
   reviewer.cancel();
   EXPECT_FALSE(reviewer.running());
   const int seen = static_cast<int>(progress.size());
-  QTest::qWait(1000);
+  const qsizetype further = witnessed.size() + 2;
+  ASSERT_TRUE(WaitFor([&] { return witnessed.size() >= further || !witnessDone.isEmpty(); }, 180000));
   EXPECT_EQ(progress.size(), seen);
   EXPECT_TRUE(finished.isEmpty());
 }

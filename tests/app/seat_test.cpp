@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +17,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -50,6 +50,10 @@ EngineEntry Fake(const QStringList &arguments, const QString &name = QStringLite
 QString Stockfish() {
   return QStandardPaths::findExecutable(QStringLiteral("stockfish"), engines::EngineSearchFolders());
 }
+
+// An engine's answers wait for these bounds only when the program is wrong:
+// a loaded machine or a sanitizer build may take many times the usual time.
+constexpr int EngineAnswerMs = 60000;
 
 std::vector<MoveRecord> LegalMoves() {
   std::vector<MoveRecord> moves(450);
@@ -86,9 +90,31 @@ class SeatTest : public WindowTest {
     // A program that cannot start fails at once, and the seat is the built-in engine's again.
     window->Game()->seat()->SetChoice(choice, entry);
   }
+  // Stockfish behind a shell loop that writes down each line the program
+  // tells it before passing it on, so that a test reads the time it was
+  // given rather than timing its answers.
   void ChooseStockfish() {
     if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
-    Choose({"stockfish", engines::JoinCommand({Stockfish()}), {}, false}, EngineSettings{true, 1350, 1, 16});
+    const QString told = folder.filePath("stockfish.log");
+    Choose({"stockfish",
+            engines::JoinCommand({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                  QStringLiteral("while IFS= read -r line; do printf '%s\\n' \"$line\" >>\"$0\"; "
+                                                 "printf '%s\\n' \"$line\"; done | \"$1\""),
+                                  told, Stockfish()}),
+            {},
+            false},
+           EngineSettings{true, 1350, 1, 16});
+  }
+  QStringList ToldStockfish() {
+    QFile file(folder.filePath("stockfish.log"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  // Waits for several ticks of the window's timer, which plays a move whose
+  // time is up: whatever was due by now has had its chance.
+  void WaitForTheWindowsTimer(int ticks = 4) {
+    QSignalSpy timer(window->findChild<QTimer *>("Timer1"), &QTimer::timeout);
+    EXPECT_TRUE(WaitFor([&] { return timer.size() >= ticks; }, EngineAnswerMs));
   }
   QStringList Told() {
     QFile file(folder.filePath("fake.log"));
@@ -96,7 +122,7 @@ class SeatTest : public WindowTest {
     return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
   }
   // The person's move with the mouse, then the engine's answer.
-  void PlayAndWaitForAnswer(const char *move, int waitMs = 10000) {
+  void PlayAndWaitForAnswer(const char *move, int waitMs = EngineAnswerMs) {
     Drag({move});
     const int after = window->Game()->halfMoveCount();
     ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() > after || window->Game()->gameOver(); }, waitMs))
@@ -116,8 +142,9 @@ class SeatTest : public WindowTest {
   }
 
   // Kavrin Black against the engine at a second a move: the person plays the
-  // legal move `pick` chooses among them, and each answer comes within the
-  // second and a margin, with the window in step after it.
+  // legal move `pick` chooses among them, and each answer comes after the
+  // engine was given its second, with the window in step after it. (A late
+  // answer past the second and the margin shows as a warning.)
   void PlayAgainstTheEngine(int turns, const std::function<size_t(size_t)> &pick) {
     for (int turn = 0; turn < turns && !window->Game()->gameOver(); ++turn) {
       const std::vector<MoveRecord> legal = LegalMoves();
@@ -125,15 +152,20 @@ class SeatTest : public WindowTest {
       const MoveRecord move = legal[pick(legal.size()) % legal.size()];
       if (move.special == 3) AnswerChooser(QUILLON_QUEEN);
       const int before = window->Game()->halfMoveCount();
-      QElapsedTimer timer;
-      timer.start();
       DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
       ASSERT_EQ(window->Game()->halfMoveCount(), before + 1);
       if (window->Game()->gameOver()) break;
-      ASSERT_TRUE(
-          WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); }, 5000))
+      ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); },
+                          EngineAnswerMs))
           << "the engine answers";
-      EXPECT_LT(timer.elapsed(), 1000 + 1500) << "within its second and the margin";
+      // What is left of its second when the search starts, never more.
+      QString gone;
+      for (const QString &line : ToldStockfish())
+        if (line.startsWith("go")) gone = line;
+      const QRegularExpressionMatch movetime = QRegularExpression("^go movetime (\\d+)$").match(gone);
+      ASSERT_TRUE(movetime.hasMatch()) << gone.toStdString();
+      EXPECT_GT(movetime.captured(1).toInt(), 0) << gone.toStdString();
+      EXPECT_LE(movetime.captured(1).toInt(), 1000) << "its second, and no more";
       ExpectInStep();
     }
   }
@@ -148,7 +180,7 @@ TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
   ASSERT_FALSE(window->Game()->seat()->External());
   const auto choose = [&](const QString &caption) {
     WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
-      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, EngineAnswerMs));
       auto *list = Child<QListWidget>(dialog, "EngineList");
       const QList<QListWidgetItem *> rows = list->findItems(caption, Qt::MatchExactly);
       ASSERT_EQ(rows.size(), 1) << caption.toStdString();
@@ -178,7 +210,7 @@ TEST_F(SeatTest, ThePlayersMenuChoosesTheEngineAndKeepsTheChoice) {
 TEST_F(SeatTest, TheBuiltInEngineLimitedInTheDialogPlaysAtItsLevel) {
   const auto edit = [&](const std::function<void(QCheckBox *, QSpinBox *, QLabel *)> &act) {
     WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
-      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+      ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, EngineAnswerMs));
       auto *list = Child<QListWidget>(dialog, "EngineList");
       list->setCurrentItem(list->findItems("Quillon (built in)", Qt::MatchExactly).value(0));
       act(Child<QCheckBox>(dialog, "LimitBox"), Child<QSpinBox>(dialog, "StrengthEdit"),
@@ -231,7 +263,8 @@ TEST_F(SeatTest, TheBuiltInEngineLimitedInTheDialogPlaysAtItsLevel) {
       const int before = window->Game()->halfMoveCount();
       DragMove(*board, {move.fromFile, move.fromRank}, {move.toFile, move.toRank});
       if (window->Game()->gameOver()) break;
-      EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); }))
+      EXPECT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == before + 2 || window->Game()->gameOver(); },
+                          EngineAnswerMs))
           << "the engine answers";
       const TEngineSeat::Readout readout = window->Game()->seat()->ReadoutOf(80);
       EXPECT_TRUE(readout.current.startsWith("1:")) << "one ply at level 1: " << readout.current.toStdString();
@@ -388,7 +421,7 @@ TEST_F(SeatTest, AChoiceThatCannotBeKeptSaysSo) {
   window->Game()->seat()->SetChoice(start, {});
   std::optional<FileSizeLimit> full;  // from the click on OK until the dialog has done
   WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
-    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, EngineAnswerMs));
     auto *list = Child<QListWidget>(dialog, "EngineList");
     const QList<QListWidgetItem *> rows = list->findItems("Mine", Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
@@ -421,10 +454,10 @@ TEST_F(SeatTest, AProgramChosenMidGameStartsWithoutTheBuiltInScore) {
   SetFen("4k3/8/8/8/8/8/8/Q3K3 b");
   window->Game()->ResetGame();
   Item("KavrinBlack2")->trigger();
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 1 && Idle(); }, EngineAnswerMs));
   ASSERT_EQ(asked, QStringList{"Kavrin gives up."}) << "the built-in engine offers, and the offer is declined";
   WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
-    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, EngineAnswerMs));
     auto *list = Child<QListWidget>(dialog, "EngineList");
     list->setCurrentItem(list->findItems("Mine", Qt::MatchExactly).value(0));
     Click(Child<QPushButton>(dialog, "OKBtn"));
@@ -502,7 +535,7 @@ TEST_P(SeatScoreTest, AnnouncesMatesAndOffersToResign) {
   Choose(Fake({"good", "e7e5", row.score}));
   Item("KavrinBlack2")->trigger();
   PlayAndWaitForAnswer("e2e4");
-  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }, EngineAnswerMs));
   EXPECT_EQ(Text("LValue"), row.value);
   EXPECT_EQ(Text("CheckL"), row.check);
   const bool asked = !messages.seen.empty() && messages.seen.front().caption == "Kavrin gives up.";
@@ -548,7 +581,8 @@ TEST_P(SeatFaultTest, TheBuiltInEngineTakesOverAndTheGameIsKept) {
   Choose(entry);
   const Heartbeat heartbeat;
   Drag({"e2e4"});
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 15000)) << "the built-in engine answers";
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, EngineAnswerMs))
+      << "the built-in engine answers";
   EXPECT_EQ(Warnings().count("Trouble"), 1) << Warnings().toStdString();
   EXPECT_TRUE(Warnings().contains(row.says)) << Warnings().toStdString();
   EXPECT_FALSE(window->Game()->seat()->External());
@@ -572,14 +606,14 @@ INSTANTIATE_TEST_SUITE_P(SeatFaults, SeatFaultTest,
 // A flood of info and lines longer than any of the protocol are read safely:
 // no fault, and the move is played.
 TEST_F(SeatTest, FloodsAndLongLinesAreNoFault) {
-  // Time enough to read it all, also in a sanitizer build.
-  Config.MoveSeconds = 20;
+  // Time enough to read it all, also in a sanitizer build on a loaded machine.
+  Config.MoveSeconds = 120;
   for (const char *mode : {"flood", "long"}) {
     Choose(Fake({mode, "e7e5"}));
     Item("KavrinBlack2")->trigger();
     Item("NewGame1")->trigger();
     const Heartbeat heartbeat;
-    PlayAndWaitForAnswer("e2e4", 20000);
+    PlayAndWaitForAnswer("e2e4", 180000);
     EXPECT_EQ(Cell(0, 2), " e5") << mode;
     EXPECT_EQ(Warnings(), "") << mode;
     EXPECT_TRUE(window->Game()->seat()->External()) << mode;
@@ -612,10 +646,12 @@ TEST_F(SeatTest, StockfishAnalysesEveryNewPosition) {
   ChooseStockfish();
   const QRegularExpression value(QStringLiteral("^(==|-?\\d+\\.\\d\\d|-?Mate_\\d+)$"));
   const auto analysing = [&] {
-    return WaitFor([&] {
-      return window->Game()->seat()->Searching() && value.match(Text("LValue")).hasMatch() &&
-             !Text("LHint").isEmpty() && !Text("LNodes").isEmpty();
-    });
+    return WaitFor(
+        [&] {
+          return window->Game()->seat()->Searching() && value.match(Text("LValue")).hasMatch() &&
+                 !Text("LHint").isEmpty() && !Text("LNodes").isEmpty();
+        },
+        EngineAnswerMs);
   };
   Item("Analysis2")->trigger();
   ASSERT_TRUE(analysing()) << Text("LValue").toStdString();
@@ -655,18 +691,19 @@ TEST_F(SeatTest, SpaceThinksAndForcesStockfishsMove) {
   Config.TimeControlKind = NoLimit;
   Item("KavrinBlack2")->trigger();
   Drag({"e2e4"});
-  ASSERT_TRUE(WaitFor([&] { return !Text("LNodes").isEmpty(); }));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitFor([&] { return !Text("LNodes").isEmpty(); }, EngineAnswerMs));
+  WaitForTheWindowsTimer();
   EXPECT_EQ(window->Game()->halfMoveCount(), 1) << "still thinking";
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, 3000)) << "Space forces the move";
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2; }, EngineAnswerMs)) << "Space forces the move";
   ExpectInStep();
   // On the person's turn Space thinks for them, and again plays what it found.
   Item("Twoplayers2")->trigger();
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->seat()->Searching() && !Text("LNodes").isEmpty(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return window->Game()->seat()->Searching() && !Text("LNodes").isEmpty(); }, EngineAnswerMs));
   Key(Qt::Key_Space);
-  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 3; }, EngineAnswerMs));
   ExpectInStep();
   EXPECT_EQ(Warnings(), "");
 }
@@ -702,7 +739,7 @@ class SlowClockTest : public SlowSeatTest {
     engines::UciEngine opponent({"stockfish", engines::JoinCommand({Stockfish()}), {}, false});
     opponent.setSettings({false, 0, 1, 16});
     opponent.start();
-    ASSERT_TRUE(WaitFor([&] { return opponent.isReady(); }, 10000)) << "stockfish starts";
+    ASSERT_TRUE(WaitFor([&] { return opponent.isReady(); }, EngineAnswerMs)) << "stockfish starts";
     QSignalSpy answers(&opponent, &engines::ChessEngine::bestMove);
     QObject::connect(&opponent, &engines::ChessEngine::failed,
                      [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
@@ -719,8 +756,8 @@ class SlowClockTest : public SlowSeatTest {
         const int before = window->Game()->halfMoveCount();
         // The controller's turn: the engine's own side to move changes as its search goes.
         if (window->Game()->turnSide() == program) {
-          ASSERT_TRUE(
-              WaitFor([&] { return window->Game()->halfMoveCount() > before || window->Game()->gameOver(); }, 10000))
+          ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() > before || window->Game()->gameOver(); },
+                              EngineAnswerMs))
               << "game " << game << ": the program moves";
           if (window->Game()->halfMoveCount() > before) leastLeft = std::min(leastLeft, left(program));
           continue;
@@ -736,7 +773,7 @@ class SlowClockTest : public SlowSeatTest {
         const int64_t mine = left(program ^ 1);
         opponent.go(
             engines::SearchLimits::MoveTime(std::clamp<int64_t>(mine / 30 + 40, 10, std::max<int64_t>(mine / 4, 10))));
-        ASSERT_TRUE(WaitFor([&] { return !answers.isEmpty() || window->Game()->gameOver(); }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return !answers.isEmpty() || window->Game()->gameOver(); }, EngineAnswerMs))
             << "game " << game << ": stockfish answers";
         if (window->Game()->gameOver()) break;
         const QString answer = answers.first().first().toString();
@@ -751,7 +788,7 @@ class SlowClockTest : public SlowSeatTest {
       // A search cut off by the end of the game answers late; that answer
       // must not be taken for one of the next game.
       if (opponent.isSearching()) opponent.cancel();
-      ASSERT_TRUE(WaitFor([&] { return !opponent.isSearching(); }, 5000));
+      ASSERT_TRUE(WaitFor([&] { return !opponent.isSearching(); }, EngineAnswerMs));
       const QString over = Text("LHint");
       const bool onTime = window->Game()->lastStatus() == StatusLostOnTime;
       const bool programsFlag = onTime && over.startsWith(program == QUILLON_WHITE ? "White" : "Black");

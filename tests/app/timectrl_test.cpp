@@ -35,6 +35,15 @@ constexpr int64_t Now = 500000;
 QByteArray ConfigBytes() { return QByteArray(reinterpret_cast<const char *>(&Config), sizeof(Config)); }
 
 // A quiet middlegame, far from the opening book.
+// Types `value` over what a spin box holds, as a person does: everything in
+// it selected, the number typed.
+void TypeInto(QSpinBox *box, int value) {
+  ASSERT_NE(box, nullptr);
+  box->selectAll();
+  QTest::keyClicks(box, QString::number(value));
+  EXPECT_EQ(box->value(), value) << box->objectName().toStdString();
+}
+
 void SetQuietPosition() {
   pgn::Position position;
   std::string fenError;
@@ -206,7 +215,7 @@ TEST_F(TimeControlsTest, CancelStoresNothing) {
   EXPECT_FALSE(Run(
       [](TPagesDlg &dialog) {
         Click(Child<QRadioButton>(dialog, "BGametime"));
-        Child<QSpinBox>(dialog, "SpinEdit2")->setValue(5);
+        TypeInto(Child<QSpinBox>(dialog, "SpinEdit2"), 5);
         Click(Child<QPushButton>(dialog, "CancelBtn"));
       },
       deadline));
@@ -240,7 +249,7 @@ TEST_F(TimeControlsTest, TheClocksPageIsKeptBesideTheRecord) {
     EXPECT_EQ(increment->maximum(), MaxIncrementSeconds);
     Click(box);
     EXPECT_TRUE(increment->isEnabled());
-    increment->setValue(3);
+    TypeInto(increment, 3);
     SaveScreenshot(dialog, QStringLiteral("time-controls-clocks"));
     Click(Child<QPushButton>(dialog, "OKBtn"));
   }));
@@ -363,7 +372,7 @@ TEST_F(TimeControlsTest, DepthLimitFollowsTheKindEvenOnCancel) {
   // search then passes depth 3 and is stopped from outside.
   for (const char *button : {"BPly", "BMoveTime"}) {
     EXPECT_TRUE(Run([button](TPagesDlg &dialog) {
-      Child<QSpinBox>(dialog, "SpinEdit5")->setValue(0);
+      TypeInto(Child<QSpinBox>(dialog, "SpinEdit5"), 0);
       Click(Child<QRadioButton>(dialog, button));
       Click(Child<QPushButton>(dialog, "OKBtn"));
     }));
@@ -375,7 +384,7 @@ TEST_F(TimeControlsTest, DepthLimitFollowsTheKindEvenOnCancel) {
       finished = true;
     });
     int16_t depth = 0;
-    for (int i = 0; i < 3000 && depth <= 3 && !finished; ++i) {
+    for (int i = 0; i < 6000 && depth <= 3 && !finished; ++i) {
       char text[16] = {};
       GetCurrentMove(text, sizeof(text), &depth);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -401,12 +410,13 @@ TEST_F(TimeControlsTest, ConfirmedDuringASearchReachesIt) {
   EXPECT_TRUE(Run(
       [](TPagesDlg &dialog) {
         Click(Child<QRadioButton>(dialog, "BPly"));
-        Child<QSpinBox>(dialog, "SpinEdit5")->setValue(1);
+        TypeInto(Child<QSpinBox>(dialog, "SpinEdit5"), 1);
         Click(Child<QPushButton>(dialog, "OKBtn"));
       },
       deadline));
   EXPECT_EQ(deadline, Now);
-  for (int i = 0; i < 2000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Up to a minute, a bound that only matters when the limit is lost.
+  for (int i = 0; i < 6000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(finished) << "the depth limit did not reach the running search";
   while (!finished) AbortSearch();
   search.join();

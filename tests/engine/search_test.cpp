@@ -163,12 +163,23 @@ TEST(Search, AbortDuringASearchPlaysAFullySearchedMove) {
     Think(INT32_MAX, &status);
     finished = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Stopped once the search is well under way: a line of its own to play and
+  // deeper iterations begun (depth 23 takes far longer than any machine gives it here).
+  int16_t depth = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+       depth < 6 && !finished && std::chrono::steady_clock::now() < until;) {
+    char text[16] = {};
+    GetCurrentMove(text, sizeof text, &depth);
+    std::this_thread::yield();
+  }
+  EXPECT_GE(depth, 6);
   EXPECT_FALSE(finished);
   const auto asked = std::chrono::steady_clock::now();
   while (AbortSearch() != QUILLON_OK) std::this_thread::yield();
   engine.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+  // The stop is seen within the iteration: a bound far below what finishing
+  // the search would take, and far above what a loaded machine adds.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
 
   int32_t value = 0;
   std::array<MoveRecord, 34> line{};

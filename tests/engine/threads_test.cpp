@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -149,7 +150,8 @@ TEST(Threads, AStopAtAnyMomentEndsTheSearchOnce) {
     while (AbortSearch() != QUILLON_OK) {
     }
     EXPECT_TRUE(search.finished() || GetSearchStatus() == 0) << "0 came before the search was back, round " << round;
-    ASSERT_TRUE(search.WaitFinished(std::chrono::seconds(5))) << "the stop was lost, round " << round;
+    // A bound that only matters when the stop is lost: a loaded machine or a sanitizer may be slow to end it.
+    ASSERT_TRUE(search.WaitFinished(std::chrono::seconds(60))) << "the stop was lost, round " << round;
     int32_t value = 0;
     std::array<MoveRecord, 34> line{};
     GetMainLine(&value, line.data(), 33);
@@ -159,15 +161,26 @@ TEST(Threads, AStopAtAnyMomentEndsTheSearchOnce) {
   }
 }
 
-// The time limit of Think: the search ends itself there, with a move.
+// The processor time the calling thread has used: unlike the time of day, it
+// does not grow while the machine is busy with others.
+std::chrono::microseconds ThreadTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) +
+         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// The time limit of Think: the search ends itself there, with a move. It
+// runs on the calling thread, which spends no more of the processor than the
+// limit and a little; a loaded machine only adds waiting.
 TEST(Threads, ThinkStopsItselfAtItsTimeLimit) {
   for (const int32_t limit : {1, 5, 40}) {
     Load(Middlegame);
     SetMaxDepth(23);
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = ThreadTime();
     uint8_t status = 0;
     Think(limit, &status);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto took = ThreadTime() - started;
     EXPECT_LT(took, std::chrono::milliseconds(limit + 100)) << limit;
     int32_t value = 0;
     std::array<MoveRecord, 34> line{};

@@ -64,13 +64,14 @@ run_kavrin() {
   shift
   QT_LOGGING_RULES="kavrin.paths.debug=true" "$prefix/bin/kavrin" "$@" >"$log" 2>&1 &
   kavrin_pid=$!
-  for _ in $(seq 200); do
+  # Bounds of a minute that only matter when the program never gets there.
+  for _ in $(seq 600); do
     grep -q '"kavrin.html"' "$log" && break
     kill -0 "$kavrin_pid" 2>/dev/null || break
     sleep 0.1
   done
   kill -TERM "$kavrin_pid" 2>/dev/null || true
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     kill -0 "$kavrin_pid" 2>/dev/null || break
     sleep 0.1
   done

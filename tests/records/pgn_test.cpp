@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -734,6 +735,26 @@ TEST(PgnExport, ResultOfEveryStatus) {
   }
 }
 
+// A folder of this test process's own under the temporary folder, made once:
+// the same test may run at the same time in another build or checkout.
+// It goes when the process ends.
+const std::string &OwnFolder() {
+  struct Folder {
+    Folder() {
+      std::string pattern = testing::TempDir() + "/kavrin-records-XXXXXX";
+      if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+  };
+  static const Folder folder;
+  EXPECT_FALSE(folder.path.empty()) << "no folder of its own under " << testing::TempDir();
+  return folder.path;
+}
+
 // Runs pgn-extract on a file; returns what it printed (errors and warnings)
 // and writes its own copy of the games to `copy`.
 std::string PgnExtract(const std::string &file, const std::string &copy) {
@@ -770,7 +791,7 @@ void ExportCheckAndReadBack(const std::string &name, const pgn::Position &start,
   game.result = pgn::resultOfStatus(GetChessStatus(&mateIn), GetPlayer());
   const std::string text = pgn::exportPgn(game);
 
-  const std::string file = testing::TempDir() + "/" + name + ".pgn";
+  const std::string file = OwnFolder() + "/" + name + ".pgn";
   std::ofstream(file, std::ios::binary) << text;
   const std::string copy = file + ".copy";
   EXPECT_EQ(PgnExtract(file, copy), "");

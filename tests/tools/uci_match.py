@@ -49,16 +49,16 @@ class Arbiter:
     def __init__(self, command):
         self.engine = Engine(command)
         self.engine.send("uci")
-        self.engine.until("uciok", 10)
+        self.engine.until("uciok", 60)
 
     def look(self, moves):
         """(legal moves, FEN) of the position after the moves from the start."""
         self.engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos",
                          "go perft 1")
-        lines = self.engine.until("Nodes searched", 10)
+        lines = self.engine.until("Nodes searched", 60)
         legal = {line.split(":")[0] for line in lines if ":" in line and not line.startswith("Nodes")}
         self.engine.send("d")
-        lines = self.engine.until("Checkers", 10)
+        lines = self.engine.until("Checkers", 60)
         fen = next(line[5:] for line in lines if line.startswith("Fen: "))
         in_check = lines[-1].strip() != "Checkers:"
         return legal, fen, in_check
@@ -93,7 +93,8 @@ def play_game(players, base, increment, max_plies, arbiter, faults=(), opening=(
         go = f"go wtime {int(clock[True])} btime {int(clock[False])} winc {increment} binc {increment}"
         sent = time.monotonic()
         engine.send(go)
-        lines = engine.until("bestmove", max(5.0, clock[white] / 1000 + 5))
+        # A bound for an engine that never answers; a late one loses on its clock.
+        lines = engine.until("bestmove", max(30.0, clock[white] / 1000 + 30))
         used = (time.monotonic() - sent) * 1000
         if lines is None:
             code = engine.process.poll()
@@ -126,12 +127,16 @@ def play(quillon_path, opponent, quillon_white, base, increment, max_plies, arbi
     players = {}
     players[quillon_white] = ("quillon", Engine([quillon_path]))
     players[not quillon_white] = ("opponent", Engine(opponent))
-    for _, engine in players.values():
+    # The opponent's options before isready, as a match runner sends them: its
+    # threads and table are made then, not in the time of its first move.
+    # The bounds on the handshake only matter when an engine never answers.
+    for white, (_, engine) in players.items():
         engine.send("uci")
-        engine.until("uciok", 10)
+        engine.until("uciok", 60)
+        if white != quillon_white:
+            engine.send("setoption name Threads value 1", "setoption name Hash value 16")
         engine.send("isready")
-        engine.until("readyok", 10)
-    players[not quillon_white][1].send("setoption name Threads value 1", "setoption name Hash value 16")
+        engine.until("readyok", 60)
     try:
         return play_game(players, base, increment, max_plies, arbiter, faults=("quillon",))
     finally:

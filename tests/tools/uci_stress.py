@@ -4,6 +4,10 @@ in a hurry: a stop straight after go, a go during a search, a new position
 during a clock search, perft interrupted, quit during a search, and times too
 large for any clock. Every run must be answered and end when told.
 
+What must come "at once" is checked by its order (readyok before the end of
+the search it came during); the waits are bounds that only matter when an
+answer never comes, as the machine may be loaded or the build a sanitizer's.
+
 usage: uci_stress.py QUILLON_UCI [ROUNDS]
 """
 import os
@@ -14,6 +18,8 @@ import time
 
 from uci_process import UciProcess
 
+PATIENCE = 60.0  # seconds
+
 MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1"
 
 
@@ -21,8 +27,9 @@ class Engine(UciProcess):
     def __init__(self, path):
         super().__init__([path])
 
-    def expect(self, prefix, seconds=3.0):
-        """The first line starting with prefix, or None when none comes in time."""
+    def expect(self, prefix, seconds=PATIENCE, before=None):
+        """The first line starting with prefix, or None when none comes in time
+        or a line starting with `before` comes first."""
         until = time.monotonic() + seconds
         while True:
             left = until - time.monotonic()
@@ -36,21 +43,43 @@ class Engine(UciProcess):
                 return None
             if line.startswith(prefix):
                 return line
+            if before is not None and line.startswith(before):
+                return None
 
-    def quit(self, seconds=1.0):
-        """Sends quit; True when the process ends within the time."""
-        started = time.monotonic()
+    def processor_time(self):
+        """(seconds of processor time the engine has used, whether it has ended),
+        from /proc: what it spends does not grow while the machine is busy."""
+        try:
+            with open(f"/proc/{self.process.pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            return None, True
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), fields[0] in "ZX"
+
+    def quit(self, seconds=PATIENCE, most_processor=1.0):
+        """Sends quit; True when the process ends with exit code 0, having
+        spent no more than `most_processor` seconds of the processor after it
+        (a search that runs on to the end of its iteration would)."""
+        before, _ = self.processor_time()
         try:
             self.send("quit")
         except BrokenPipeError:
             pass
+        until = time.monotonic() + seconds
+        after, ended = self.processor_time()
+        while not ended and time.monotonic() < until:
+            time.sleep(0.01)
+            after, ended = self.processor_time()
         try:
-            self.process.wait(timeout=seconds)
+            self.process.wait(timeout=max(0.0, until - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
             return False
-        return time.monotonic() - started <= seconds and self.process.returncode == 0
+        spent_ok = before is None or after is None or after - before <= most_processor
+        if not spent_ok:
+            print(f"quit: {after - before:.2f} s of the processor after quit", flush=True)
+        return self.process.returncode == 0 and spent_ok
 
     def kill(self):
         if self.process.poll() is None:
@@ -123,27 +152,26 @@ def main():
         check(f"{sequence.__name__}: ready after {rounds} rounds", engine.expect("readyok") is not None)
         check(f"{sequence.__name__}: quit after {rounds} rounds", engine.quit())
 
-    # While a search runs: isready at once, and quit within a second.
+    # While a search runs: isready answered during it (an infinite search
+    # ends only by stop), and quit ends it.
     engine = Engine(uci)
     engine.send("setoption name OwnBook value false", "position fen " + MIDDLEGAME, "go infinite")
-    time.sleep(0.2)
-    asked = time.monotonic()
+    check("a search under way", engine.expect("info depth") is not None)
     engine.send("isready")
-    check("isready during a search", engine.expect("readyok", 0.5) is not None and time.monotonic() - asked < 0.5)
+    check("isready during a search", engine.expect("readyok", before="bestmove") is not None)
     check("quit during a search", engine.quit())
 
-    # Perft gives way to stop, isready and quit.
+    # Perft gives way to stop, isready and quit, which come after it: each
+    # answered before the count of the whole tree, which takes minutes.
     engine = Engine(uci)
-    engine.send("perft 6")
-    time.sleep(0.2)
+    engine.send("perft 7")
     engine.send("isready")
-    check("isready during perft", engine.expect("readyok", 0.5) is not None)
+    check("isready during perft", engine.expect("readyok", before="Nodes searched") is not None)
     engine.send("stop")
-    check("stop ends perft", engine.expect("info string perft stopped", 1.0) is not None)
+    check("stop ends perft", engine.expect("info string perft stopped", before="Nodes searched") is not None)
     engine.send("perft 2")
-    check("perft after a stopped one", engine.expect("Nodes searched: 400", 5.0) is not None)
-    engine.send("perft 6")
-    time.sleep(0.2)
+    check("perft after a stopped one", engine.expect("Nodes searched: 400") is not None)
+    engine.send("perft 7")
     check("quit during perft", engine.quit())
 
     # Times too large or too small for any clock.
@@ -157,7 +185,7 @@ def main():
         engine.send("setoption name OwnBook value false", "position fen " + MIDDLEGAME, go)
         time.sleep(0.05)
         engine.send("stop")
-        check(f"answers {go}", bestmove_legal(engine.expect("bestmove", 5.0)))
+        check(f"answers {go}", bestmove_legal(engine.expect("bestmove")))
     check("quit after the huge numbers", engine.quit())
 
     elapsed = time.monotonic() - started

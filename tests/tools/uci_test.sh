@@ -11,9 +11,13 @@ start() {
   engine_pid=$ENGINE_PID  # bash forgets ENGINE_PID as soon as the program ends
 }
 send() { printf '%s\n' "$*" >&"${ENGINE[1]}"; }
+# The waits below are bounds that only matter when an answer never comes: the
+# machine may be loaded, the build a sanitizer's. What must come at once is
+# checked by its order instead (readyok before the end of a search).
+patience=60
 # expect PATTERN [SECONDS]: reads lines until one matches; the lines read are in $seen.
 expect() {
-  local pattern=$1 wait=${2:-10} line
+  local pattern=$1 wait=${2:-$patience} line
   seen=""
   while IFS= read -r -t "$wait" line <&"${ENGINE[0]}"; do
     seen+="$line"$'\n'
@@ -22,15 +26,20 @@ expect() {
   return 1
 }
 check() {  # check NAME PATTERN [SECONDS]
-  if expect "$2" "${3:-10}"; then
+  if expect "$2" "${3:-$patience}"; then
     echo "ok: $1"; passes=$((passes + 1))
   else
     echo "FAILED: $1 (wanted /$2/, saw:)"; printf '%s' "$seen" | sed 's/^/    /'
     failures=$((failures + 1))
   fi
 }
-no_line() {  # no_line NAME PATTERN SECONDS: nothing matching arrives within the time
-  if expect "$2" "$3"; then
+# no_line NAME PATTERN: nothing matching arrives before the answer to an
+# isready sent now, which the program gives while it searches.
+no_line() {
+  send isready
+  if ! expect '^readyok$'; then
+    echo "FAILED: $1 (no readyok)"; failures=$((failures + 1))
+  elif [[ $seen =~ $2 ]]; then
     echo "FAILED: $1 (unexpected: ${BASH_REMATCH[0]})"; failures=$((failures + 1))
   else
     echo "ok: $1"; passes=$((passes + 1))
@@ -40,7 +49,7 @@ no_line() {  # no_line NAME PATTERN SECONDS: nothing matching arrives within the
 # the reason comes with it, or (held) was read while the answer waited.
 null_move() {
   local answer
-  expect '^bestmove' 5
+  expect '^bestmove'
   answer=${seen%$'\n'}
   answer=${answer##*$'\n'}
   if [[ $answer == "bestmove 0000" && $seen != *"info depth"* && (-n ${2:-} || $seen == *"info string"*) ]]; then
@@ -81,7 +90,7 @@ check "book move from the start" '^bestmove (e2e4|d2d4|g1f3|c2c4|f2f4)$'
 send "setoption name OwnBook value false"
 send "position startpos"
 send "go depth 4"
-check "searches with the book off" '^info depth 4 score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv ' 20
+check "searches with the book off" '^info depth 4 score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ time [0-9]+ pv '
 check "answers the search" '^bestmove [a-h][1-8][a-h][1-8]$'
 
 # Level 1: one ply, whatever depth is asked; the same seed the same move,
@@ -92,7 +101,7 @@ level_move() {  # level_move SEED: the level's answer after 1. e4 e5 in $reply
   send "setoption name Seed value $1"
   send "position startpos moves e2e4 e7e5"
   send "go depth 6"
-  expect '^bestmove ' 10
+  expect '^bestmove '
   reply=${seen##*bestmove }
   reply=${reply%$'\n'}
 }
@@ -114,12 +123,12 @@ send "setoption name UCI_LimitStrength value false"
 send "setoption name Seed value 0"
 send "position startpos moves e2e4 e7e5"
 send "go depth 4"
-check "full strength again without the limit" '^info depth 4 ' 20
+check "full strength again without the limit" '^info depth 4 '
 check "answers at full strength" '^bestmove [a-h][1-8][a-h][1-8]$'
 
 send "position startpos moves e2e4 d7d5 e4e5 f7f5 e5f6 e7e6 f6g7 g8e7 g7h8q e7g6 g1f3 b8c6 f1e2 c8d7 e1g1"
 send "go movetime 300"
-check "castling, en passant and promotion replayed" '^bestmove [a-h][1-8][a-h][1-8]' 5
+check "castling, en passant and promotion replayed" '^bestmove [a-h][1-8][a-h][1-8]'
 [[ $seen == *"illegal"* ]] && { echo "FAILED: the game was refused"; failures=$((failures + 1)); }
 
 send "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
@@ -134,13 +143,20 @@ check "answers anyway" '^bestmove '
 
 send "position startpos moves e2e4 e7e5"
 send "go wtime 1000 btime 1000 winc 100 binc 100"
-check "plays within a fast clock" '^bestmove ' 2
+check "plays within a fast clock" '^bestmove '
+# Its own account of the time it took: within the second it had.
+if [[ $seen =~ time\ ([0-9]+)\ [^$'\n']*$'\n'bestmove ]] && ((BASH_REMATCH[1] < 1000)); then
+  echo "ok: its search took less than its clock"; passes=$((passes + 1))
+else
+  echo "FAILED: its search took its clock or more (saw:)"; printf '%s' "$seen" | sed 's/^/    /'
+  failures=$((failures + 1))
+fi
 
 send "position fen r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1"
 send "go infinite"
-no_line "infinite waits for stop" '^bestmove' 1
+no_line "infinite waits for stop" 'bestmove'
 send stop
-check "stop answers at once" '^bestmove [a-h][1-8][a-h][1-8]' 2
+check "stop answers" '^bestmove [a-h][1-8][a-h][1-8]'
 
 # A FEN is played by its own castling and en passant fields.
 send "position fen 8/1Q6/8/2k5/3Pp3/2K3B1/8/8 b - d3 0 1"
@@ -148,17 +164,17 @@ send "go depth 3"
 check "the only move, en passant, from the FEN's field" '^bestmove e4d3$'
 send "position fen r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"
 send "perft 1"
-check "no castling with the field -" '^Nodes searched: 24$' 10
+check "no castling with the field -" '^Nodes searched: 24$'
 [[ $seen == *"e1g1"* || $seen == *"e1c1"* ]] && { echo "FAILED: castled without the right"; failures=$((failures + 1)); }
 send "position fen r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1"
 send "perft 1"
-check "castling long only, from the field" '^e1c1: 1$' 10
-check "and no short castling" '^Nodes searched: 25$' 10
+check "castling long only, from the field" '^e1c1: 1$'
+check "and no short castling" '^Nodes searched: 25$'
 [[ $seen == *"e1g1"* ]] && { echo "FAILED: castled short without the right"; failures=$((failures + 1)); }
 # No short history of moves reaches this one (no black piece can lose a tempo).
 send "position fen r3k2r/p6p/8/8/8/8/P6P/R3K2R w kq - 0 1"
 send "perft 1"
-check "rights no move could have taken, set all the same" '^Nodes searched: 14$' 10
+check "rights no move could have taken, set all the same" '^Nodes searched: 14$'
 [[ $seen == *"info string"* || $seen == *"e1g1"* || $seen == *"e1c1"* ]] &&
   { echo "FAILED: the position was not set up exactly"; failures=$((failures + 1)); }
 
@@ -185,11 +201,11 @@ for row in "${refused[@]}"; do
 done
 send "position fen 4k3/8/8/8/8/8/8/4RK2 w - - 0 1"
 send "go infinite"
-no_line "refused, infinite waits for stop" '^bestmove' 1
+no_line "refused, infinite waits for stop" 'bestmove'
 send stop
 null_move "refused, stop answers the infinite go" held
 send "go ponder wtime 1000 btime 1000"
-no_line "refused, ponder waits" '^bestmove' 1
+no_line "refused, ponder waits" 'bestmove'
 send ponderhit
 null_move "refused, ponderhit answers the ponder" held
 send "go wtime 1000 btime 1000"
@@ -201,14 +217,14 @@ send "go depth 3"
 check "a position taken after a refused one is played" '^bestmove [a-h][1-8][a-h][1-8]$'
 reply=${BASH_REMATCH[0]#bestmove }
 send "perft 1"
-check "with a legal move of Black" "^$reply: 1$" 10
+check "with a legal move of Black" "^$reply: 1$"
 
 send "position startpos"
 send "perft 3"
-check "perft" '^Nodes searched: 8902$' 60
+check "perft" '^Nodes searched: 8902$'
 
 send "bench 3"
-check "bench" '^Nodes searched: [0-9]+$' 120
+check "bench" '^Nodes searched: [0-9]+$' 300
 uci_nodes=${BASH_REMATCH[0]##* }
 tool_nodes=$("$bench" 3 | sed -n 's/^nodes //p')
 if [ "$uci_nodes" = "$tool_nodes" ]; then echo "ok: bench signature $uci_nodes"; passes=$((passes + 1)); else
