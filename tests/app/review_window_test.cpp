@@ -427,15 +427,16 @@ TEST_F(ReviewWindowTest, AReviewOtherProgramsWroteIsReadForTheRightMoves) {
   ASSERT_EQ(window->Game()->halfMoveCount(), 4);
   EXPECT_EQ(panel->text(), "Review: +5.70 before, +3.00 after (?!)");
 
-  // Written back as this program writes a review: the NAGs on their moves.
+  // Written back as this program writes a review: the NAGs on their moves,
+  // and the clock comment beside its value.
   Key(Qt::Key_End);
   ASSERT_EQ(window->Game()->halfMoveCount(), 6);
   Item("CopyGame1")->trigger();
   const QString written = QGuiApplication::clipboard()->text().replace(u'\n', u' ');
-  EXPECT_TRUE(
-      written.contains("{[%eval 0.17]} 4... Qg5 $4 {[%eval 5.62]} (4... Nf6 5. d4) 5. Nxg5 {[%eval 5.80]} "
-                       "5... Nf6 {[%eval 5.70]} 6. d3 $6 {[%eval 3.00]} 6... h6 {[%eval -1.05]} 7. Nxf7 $4 "
-                       "{[%eval #-3]} *"))
+  EXPECT_TRUE(written.contains(
+      "{[%eval 0.17]} 4... Qg5 $4 {[%eval 5.62]} (4... Nf6 5. d4) 5. Nxg5 {[%eval 5.80] [%clk 0:04:58]} "
+      "5... Nf6 {[%eval 5.70]} 6. d3 $6 {[%eval 3.00]} 6... h6 {[%eval -1.05]} 7. Nxf7 $4 "
+      "{[%eval #-3]} *"))
       << written.toStdString();
 }
 
