@@ -229,8 +229,11 @@ bool TEngineSeat::PlayMove(bool found, const MoveRecord &move) {
     // The engine's best move of the line it just searched, with its score;
     // a limited level's other move as a person's.
     if (found && OtherThanSearched(move)) return SubmitMove(&move) == QUILLON_OK;
+    // Played only when the side to move changed: a search that kept no move
+    // for the position leaves nothing to list.
+    const uint8_t mover = GetPlayer();
     ForceMove();
-    return true;
+    return GetPlayer() != mover;
   }
   if (!found || !records::PlayInEngine(move)) return false;
   MovePlayed();

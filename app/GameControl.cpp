@@ -350,6 +350,11 @@ void GameControl::searchEnded(bool found, const MoveRecord &move) {
   if (m_seat->PlayMove(found, move)) {
     m_searchReadoutsShown = ownLine;
     ComputerMoved();
+  } else if (!m_seat->External()) {
+    // The built-in engine came back with nothing it could play: the turn
+    // is still its own, and it searches again rather than leave the game
+    // waiting or list a move nobody made.
+    ResumeTurn();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "engines/Uci.h"
@@ -24,6 +25,9 @@ namespace {
 // nobody, whichever engine object the program holds by then.
 QuillonEngine *CurrentEngine = nullptr;
 uint64_t SearchesStarted = 0;
+// How long a search asked to stop may take to come back before it is taken
+// for an engine that does not stop.
+constexpr std::chrono::seconds StopPatience{10};
 
 }  // namespace
 
@@ -104,6 +108,12 @@ void QuillonEngine::cancel() {
   // as well: its move is never reported.
   m_wanted = false;
   if (ThreadFinished == 1) return;
+  // A stopped search unwinds within microseconds once it runs, but a busy
+  // machine may not run its thread for a while: only a search still not back
+  // after a generous time is one that does not stop on request.
+  const auto patience = std::chrono::steady_clock::now() + StopPatience;
+  while (AbortSearch() != QUILLON_OK && ThreadFinished == 0 && std::chrono::steady_clock::now() < patience)
+    platform::YieldProcessor();
   if (AbortSearch() != QUILLON_OK && AbortSearch() != QUILLON_OK && ThreadFinished == 0)
     platform::ShowMessageBox("Engine error #04", "no info", platform::MessageButtons::Ok);
   // No engine call of the program may overlap the ending search.
