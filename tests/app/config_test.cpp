@@ -219,43 +219,6 @@ TEST_F(ConfigTest, AFullFileSystemKeepsTheOldFile) {
 
 namespace {
 
-// Opens a pipe for writing once, if a reader still waits on it after a time
-// no correct reader needs, so that a reader blocked in its open is let go
-// and the test fails instead of hanging.
-class PipeRescue {
- public:
-  explicit PipeRescue(const QString &pipe) : m_pipe(QFile::encodeName(pipe)) {
-    m_thread = std::thread([this] {
-      std::unique_lock lock(m_mutex);
-      if (m_done.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; })) return;
-      const int fd = ::open(m_pipe.constData(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        m_rescued = true;
-        ::close(fd);
-      }
-    });
-  }
-  ~PipeRescue() { finish(); }
-  // True when a reader had blocked on the pipe.
-  bool finish() {
-    {
-      const std::lock_guard lock(m_mutex);
-      m_finished = true;
-    }
-    m_done.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-    return m_rescued;
-  }
-
- private:
-  QByteArray m_pipe;
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::condition_variable m_done;
-  bool m_finished = false;
-  bool m_rescued = false;
-};
-
 struct Odd {
   const char *name;
   const char *file;  // the settings file's name
@@ -296,7 +259,7 @@ TEST_P(OddSettingsFile, StartsWithTheDefaultsAndIsLeftAlone) {
   }
   const mode_t type = TypeAt(path);
 
-  PipeRescue rescue(row.link ? pipe : path);
+  PipeWatch rescue(QFile::encodeName(row.link ? pipe : path));
   LoadConfig();
   LoadBoardMarks();
   LoadOptions();
@@ -313,7 +276,7 @@ TEST_P(OddSettingsFile, StartsWithTheDefaultsAndIsLeftAlone) {
                      : file == QLatin1String("kavrin-board.ini")   ? SaveBoardMarks(error)
                      : file == QLatin1String("kavrin-options.ini") ? SaveOptions(error)
                                                                    : engines::SaveEngineChoice(choice, error);
-  EXPECT_FALSE(rescue.finish()) << "a reader blocked on the pipe";
+  EXPECT_FALSE(rescue.Finish()) << "a reader blocked on the pipe";
 
   EXPECT_FALSE(saved) << "the " << row.file << " was written over";
   EXPECT_EQ(TypeAt(path), type) << "the " << row.file << " is as it was";

@@ -46,27 +46,6 @@ pgn::PgnEntry FirstGame(const QString &path) {
   return games.empty() ? pgn::PgnEntry{} : games.front();
 }
 
-// Counts each dialog of class Dialog shown while it lives, and closes it as
-// soon as it is seen: where none is to come, every one that came is counted.
-template <class Dialog>
-class DialogCount {
- public:
-  DialogCount() {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible()) {
-          ++shown;
-          static_cast<QDialog *>(dialog)->done(0);
-        }
-    });
-    m_timer.start(10);
-  }
-  int shown = 0;
-
- private:
-  QTimer m_timer;
-};
-
 class ControlTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -945,14 +924,14 @@ TEST_F(DecisionTest, TheEndDialogsButtonsDoWhatTheySay) {
       Click(Child<QPushButton>(dialog, row.button));
     });
     // No file dialog but Save As's.
-    std::optional<DialogCount<QFileDialog>> unasked;
+    std::optional<DialogWatch<QFileDialog>> unasked;
     if (button != "SaveAsBtn") unasked.emplace();
     for (const char *move : foolsMate) {
       ASSERT_NO_FATAL_FAILURE(Drag({move})) << name;
     }
     ASSERT_TRUE(WaitFor([&] { return shown; }, 30000)) << name;
     ASSERT_NO_FATAL_FAILURE(Settle());
-    EXPECT_EQ(unasked ? unasked->shown : 0, 0) << name;
+    EXPECT_EQ(unasked ? unasked->shown() : 0, 0) << name;
     unasked.reset();
     EXPECT_EQ(Options().showGameEnd, !row.dontShow) << name;
 
@@ -986,13 +965,13 @@ TEST_F(DecisionTest, TheEndDialogsButtonsDoWhatTheySay) {
 
     // The next game's end: the dialog again, unless it was told not to come.
     Item("NewGame1")->trigger();
-    DialogCount<TGameEndDlg> ends;
+    DialogWatch<TGameEndDlg> ends;
     for (const char *move : foolsMate) {
       ASSERT_NO_FATAL_FAILURE(Drag({move})) << name;
     }
     ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_EQ(Text("LHint"), "Checkmate! Black wins.") << name;
-    EXPECT_EQ(ends.shown, row.dontShow ? 0 : 1) << name;
+    EXPECT_EQ(ends.shown(), row.dontShow ? 0 : 1) << name;
   }
   QString error;
   Options().showGameEnd = false;

@@ -749,43 +749,6 @@ TEST_F(KeptGames, TheListShowsTheTagsAsWritten) {
   EXPECT_EQ(window->Game()->halfMoveCount(), 1);
 }
 
-// A writer for a named pipe, should the window's thread still be held on it
-// after half a minute (a program that opens it for reading waits for a
-// writer for good): the test then goes on, and says what happened.
-class PipeWatch {
- public:
-  explicit PipeWatch(QByteArray path) : m_path(std::move(path)), m_thread([this] { Watch(); }) {}
-  ~PipeWatch() { Finish(); }
-  PipeWatch(const PipeWatch &) = delete;
-  PipeWatch &operator=(const PipeWatch &) = delete;
-  // The window's thread is through; true when it was held on the pipe.
-  bool Finish() {
-    {
-      const std::lock_guard lock(m_mutex);
-      m_finished = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-    return m_held;
-  }
-
- private:
-  void Watch() {
-    std::unique_lock lock(m_mutex);
-    if (m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; })) return;
-    m_held = true;
-    // Opened and closed again: a reader waiting in its open goes on, and reads an end.
-    while (!m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_finished; }))
-      if (const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
-  }
-
-  const QByteArray m_path;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_finished = false, m_held = false;
-  std::thread m_thread;
-};
-
 // What is no kept game in the folder: a link to a pipe (whose open would wait
 // for a writer for good), a folder and an unreadable file under game names.
 TEST_F(KeptGames, OnlyPlainFilesAreListed) {
