@@ -122,11 +122,16 @@ struct Limits {
   bool ponder = false;
 };
 
+// What a move costs beyond its search is assumed to be this at least, and
+// believed up to this at most.
+constexpr int64_t MinimumOverhead = 3, MaximumOverhead = 250;
+
 // How long this move may take, from the clock the side to move has left.
 // The margin kept for the GUI, the pipe and the thread start scales with the
 // time there is: a fixed one eats a short clock whole, or is too thin for a
-// long one on a loaded machine.
-std::optional<Milliseconds> Allowance(const Limits &limits, int side) {
+// long one on a loaded machine. Each move still to come costs `perMove`
+// milliseconds beyond its search, as the clocks have shown so far.
+std::optional<Milliseconds> Allowance(const Limits &limits, int side, int64_t perMove) {
   if (limits.moveTime) {
     const int64_t time = TimeValue(limits.moveTime);
     return Milliseconds(std::max<int64_t>(1, time - std::min<int64_t>(time / 8, 30)));
@@ -135,9 +140,7 @@ std::optional<Milliseconds> Allowance(const Limits &limits, int side) {
   const int64_t left = TimeValue(limits.time[side]);
   const int64_t increment = TimeValue(limits.increment[side]);
   const int64_t movesToGo = std::clamp<int64_t>(limits.movesToGo.value_or(40), 1, 60);
-  // Every move to come costs some milliseconds beyond its search (the pipe,
-  // the threads, a busy machine); those are set aside first.
-  constexpr int64_t perMove = 3;
+  // Those milliseconds of every move to come are set aside first.
   const int64_t margin = std::min({left / 10, 10 + left / 50, int64_t{100}});
   const int64_t usable = left - margin - perMove * movesToGo;
   // A share of the clock and most of the increment, never more than a third.
@@ -166,6 +169,10 @@ class Session {
     } else if (command == "ucinewgame") {
       Stop();
       NewSeed();
+      {
+        const std::lock_guard lock(m_mutex);
+        m_lastClock = {};
+      }
       SetPosition({"position", "startpos"});
     } else if (command == "setoption") {
       SetOption(words);
@@ -337,6 +344,25 @@ class Session {
     return true;
   }
 
+  // Learns what the clock charged for the last move beyond the search's own
+  // time: at once when it grew, slowly when it shrank. A clock that gained
+  // or lost much more than the move took belongs to another game or was set
+  // by hand, and teaches nothing.
+  void NoteClock(int side, int64_t left, int64_t increment) {
+    const std::lock_guard lock(m_mutex);
+    if (m_lastClock.side == side && m_lastClock.spent >= 0) {
+      const int64_t beyond = m_lastClock.left + m_lastClock.increment - left - m_lastClock.spent;
+      if (beyond >= 0 && beyond < 1000)
+        m_overhead =
+            std::clamp<int64_t>(std::max(beyond, (3 * m_overhead + beyond) / 4), MinimumOverhead, MaximumOverhead);
+    }
+    m_lastClock = {side, left, increment, -1};
+  }
+  int64_t Overhead() {
+    const std::lock_guard lock(m_mutex);
+    return m_overhead;
+  }
+
   void Go(const std::vector<std::string_view> &words) {
     Limits limits;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -375,7 +401,10 @@ class Session {
     }
     const Clock::time_point start = Clock::now();
     const int level = Level();
-    std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, GetPlayer());
+    const int side = GetPlayer();
+    if (!limits.infinite && !limits.moveTime && limits.time[side])
+      NoteClock(side, TimeValue(limits.time[side]), TimeValue(limits.increment[side]));
+    std::optional<Milliseconds> allowance = limits.infinite ? std::nullopt : Allowance(limits, side, Overhead());
     if (allowance)
       allowance = Milliseconds(quillon::levels::TimeLimit(
           level, static_cast<int32_t>(std::min<int64_t>(allowance->count(), INT32_MAX - 1))));
@@ -397,7 +426,7 @@ class Session {
     SetMaxDepth(depth);
     // The monitor first: the engine thread waits for it before it answers.
     m_monitor = std::thread([this, start, allowance] { Monitor(start, allowance); });
-    m_engine = std::thread([this, limit, level, infinite = limits.infinite] {
+    m_engine = std::thread([this, start, limit, level, infinite = limits.infinite] {
       uint8_t status = 0;
       Think(limit, &status);
       {
@@ -413,6 +442,10 @@ class Session {
       GetMainLine(&value, line, 33);
       const MoveRecord move =
           level < quillon::levels::Strongest ? quillon::levels::ChooseMove(level, m_seed, line[0]) : line[0];
+      {
+        const std::lock_guard lock(m_mutex);
+        m_lastClock.spent = std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count();
+      }
       Say("bestmove " + Coordinates(move));
     });
   }
@@ -563,6 +596,16 @@ class Session {
   std::thread m_engine;
   std::thread m_monitor;
   std::mutex m_mutex;
+  // This side's clock at its last `go`, and the time the search took from
+  // that `go` to its `bestmove` (-1 until it answered).
+  struct ClockSeen {
+    int side = -1;
+    int64_t left = 0, increment = 0, spent = -1;
+  };
+  ClockSeen m_lastClock;
+  // What a move costs on the clock beyond its search, as the clocks have
+  // shown it (the GUI's reading and writing, the pipes, a busy machine).
+  int64_t m_overhead = MinimumOverhead;
   std::condition_variable m_wake;
   bool m_stopRequested = false;        // an infinite search may answer
   bool m_jobDone = false;              // the search or perft has come back
