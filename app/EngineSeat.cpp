@@ -14,6 +14,7 @@
 #include "engines/QuillonEngine.h"
 #include "engines/Uci.h"
 #include "engines/UciEngine.h"
+#include "levels.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ QString TEngineSeat::Name() const {
 }
 
 void TEngineSeat::Go(const pgn::Position &start, const std::vector<MoveRecord> &moves,
-                     const engines::SearchLimits &limits) {
+                     const engines::SearchLimits &limits, bool play) {
   m_searchClock.start();
   m_clockRunning = true;
   if (!m_uci) {
@@ -150,7 +151,7 @@ void TEngineSeat::Go(const pgn::Position &start, const std::vector<MoveRecord> &
     m_seedStart = start;
     m_seedMoves = moves;
     if (auto *quillon = qobject_cast<engines::QuillonEngine *>(m_engine.get()))
-      quillon->setLevel(m_choice.BuiltInLevel(), m_seed,
+      quillon->setLevel(play ? m_choice.BuiltInLevel() : quillon::levels::Strongest, m_seed,
                         Config.TimeControlKind == MaxDepth ? int32_t{Config.MaxDepthPlies} : -1);
     // The built-in engine searches the library's game, which is this one.
     m_wanted = true;

@@ -48,8 +48,11 @@ class TEngineSeat : public QObject {
 
   // A search of the game `start` + `moves` (engine records, legal in turn);
   // `searchEnded` follows once the engine has its move. A program not yet
-  // started is started first.
-  void Go(const pgn::Position &start, const std::vector<MoveRecord> &moves, const engines::SearchLimits &limits);
+  // started is started first. Only a search for the engine's move in play
+  // (`play`) is held to the built-in engine's level; an analysis, a hint or
+  // a move forced by Space searches at full strength.
+  void Go(const pgn::Position &start, const std::vector<MoveRecord> &moves, const engines::SearchLimits &limits,
+          bool play = false);
   // The running search is to give its move now.
   void Stop();
   // The running search is no longer wanted: its move, when it comes, is

@@ -142,7 +142,7 @@ void GameControl::restoreMaxDepth() const {
 
 // The search
 
-void GameControl::StartEngineThread(int64_t deadline) {
+void GameControl::StartEngineThread(int64_t deadline, bool play) {
   // The search is not re-entrant: whatever started the one still running, it
   // ends before the next begins.
   StopThinking();
@@ -168,7 +168,8 @@ void GameControl::StartEngineThread(int64_t deadline) {
              deadline == NoDeadline
                  ? engines::SearchLimits::Infinite()
                  : TEngineSeat::LimitsOf(Config, m_clocks[0], m_clocks[1], static_cast<int32_t>(allowance),
-                                         Options().clocks, movesMade(0), movesMade(1), left));
+                                         Options().clocks, movesMade(0), movesMade(1), left),
+             play);
 }
 
 void GameControl::wakeForDeadline() {
@@ -394,7 +395,7 @@ void GameControl::NextTurn(bool startClock) {
   if (engineMayMove()) {
     // 4. The engine's turn: the board waits, and the search runs to its deadline.
     emit boardEnabled(false);
-    StartEngineThread(engineDeadline());
+    StartEngineThread(engineDeadline(), true);
     wakeForDeadline();
   } else {
     // 5. The person's turn: the board takes their move; an analysis thinks meanwhile.

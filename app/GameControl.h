@@ -343,7 +343,8 @@ class GameControl : public QObject {
   int64_t lastClockComment(int side) const;
   void NextTurn(bool startClock = true);
   void ComputerMoved();
-  void StartEngineThread(int64_t deadline);
+  // `play`: the search is for the engine's own move, at its level.
+  void StartEngineThread(int64_t deadline, bool play = false);
   // `afterMove`: a move was just made, and a game it ends is announced.
   void ShowGameStatus(bool afterMove = false);
   // Why the game ended and who won: "Black wins by checkmate.", ...

@@ -1,5 +1,7 @@
 #include "MoveList.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -36,6 +38,22 @@ class MoveCellDelegate : public QStyledItemDelegate {
       const QString text = index.data().toString().left(10);
       QRect area = rect.adjusted(0, 1, -15, -1);
       if (text.endsWith('#') || text.endsWith('+')) area.setRight(area.right() + 9);
+      // A text wider than its place (a move with its review mark, "Nxe5??")
+      // takes the margin and the whole cell, and a smaller font if even that
+      // is too narrow: a cut letter would show another move.
+      if (painter->fontMetrics().horizontalAdvance(text) > area.width()) {
+        area = rect.adjusted(1, 1, -2, -1);
+        QFont font = option.font;
+        const bool pixels = font.pixelSize() > 0;
+        for (int size = pixels ? font.pixelSize() : font.pointSize();
+             size > 6 && QFontMetrics(font).horizontalAdvance(text) > area.width(); --size) {
+          if (pixels)
+            font.setPixelSize(size - 1);
+          else
+            font.setPointSize(size - 1);
+        }
+        painter->setFont(font);
+      }
       painter->setPen(Qt::black);
       painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text);
     }

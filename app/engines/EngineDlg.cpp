@@ -272,9 +272,9 @@ void EngineDlg::ShowRow(int row) {
     const bool limit = m_edit.builtInLimit;
     StrengthLabel->setText(tr("Le&vel:"));
     StrengthEdit->setRange(quillon::levels::Weakest, quillon::levels::Strongest);
-    StrengthEdit->setValue(level);
     LimitBox->setEnabled(true);
     LimitBox->setChecked(limit);
+    StrengthEdit->setValue(limit ? level : quillon::levels::Strongest);
     StrengthEdit->setEnabled(limit);
     LevelText->setVisible(true);
     StrengthEdited();
@@ -309,9 +309,19 @@ bool EngineDlg::BuiltInShown() const {
 
 void EngineDlg::StrengthEdited() {
   if (!BuiltInShown()) return;
-  m_edit.builtInLimit = LimitBox->isChecked();
-  m_edit.builtInLevel = StrengthEdit->value();
-  const int level = StrengthEdit->value();
+  const bool limit = LimitBox->isChecked();
+  if (!m_showing) {
+    // A level typed is kept while the box is off, and comes back with it.
+    if (limit && m_edit.builtInLimit) m_edit.builtInLevel = StrengthEdit->value();
+    m_edit.builtInLimit = limit;
+  }
+  // Unlimited, the engine plays at full strength: the greyed field shows the
+  // level that applies, not the one put aside.
+  const int level = limit ? m_edit.builtInLevel : quillon::levels::Strongest;
+  if (StrengthEdit->value() != level) {
+    const QSignalBlocker quiet(StrengthEdit);
+    StrengthEdit->setValue(level);
+  }
   LevelText->setText(tr("%1 \u2014 %2").arg(level).arg(QString::fromLatin1(quillon::levels::Description(level))));
 }
 

@@ -913,16 +913,21 @@ TEST(EngineDialog, EachRowShowsItsOwnFieldsAndOnlyOKKeepsThem) {
     clickRow(dialog, "Quillon (built in)");
     expectShown(dialog, {"Level:", 1, 10, 7, true, true, "7 \u2014 tournament player", -1, -1},
                 "the built-in engine again, with the level typed");
-    // Its box unticked: the level stays shown, not in force.
+    // Its box unticked: the greyed field shows the level that then applies,
+    // full strength; ticked again, the level typed is back.
     auto *limit = Child<QCheckBox>(dialog, "LimitBox");
     QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
-    expectShown(dialog, {"Level:", 1, 10, 7, false, false, "7 \u2014 tournament player", -1, -1}, "unlimited");
+    expectShown(dialog, {"Level:", 1, 10, 10, false, false, "10 \u2014 full strength", -1, -1}, "unlimited");
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+    expectShown(dialog, {"Level:", 1, 10, 7, true, true, "7 \u2014 tournament player", -1, -1}, "limited again");
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+    expectShown(dialog, {"Level:", 1, 10, 10, false, false, "10 \u2014 full strength", -1, -1}, "unlimited again");
     clickRow(dialog, "Mine");
     expectShown(dialog, mine, "the chosen engine again");
     type(Child<QSpinBox>(dialog, "StrengthEdit"), "1500");
     type(Child<QSpinBox>(dialog, "HashEdit"), "128");
     clickRow(dialog, "Quillon (built in)");
-    expectShown(dialog, {"Level:", 1, 10, 7, false, false, "7 \u2014 tournament player", -1, -1},
+    expectShown(dialog, {"Level:", 1, 10, 10, false, false, "10 \u2014 full strength", -1, -1},
                 "the built-in engine once more");
     clickRow(dialog, "Mine");
     expectShown(dialog, {"Elo:", 1000, 2000, 1500, true, true, nullptr, 2, 128}, "the values typed, still there");

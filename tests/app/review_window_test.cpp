@@ -9,14 +9,18 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <utility>
 
 #include "EngineSeat.h"
 #include "EvalGraph.h"
@@ -438,6 +442,68 @@ TEST_F(ReviewWindowTest, AReviewOtherProgramsWroteIsReadForTheRightMoves) {
       "5... Nf6 {[%eval 5.70]} 6. d3 $6 {[%eval 3.00]} 6... h6 {[%eval -1.05]} 7. Nxf7 $4 "
       "{[%eval #-3]} *"))
       << written.toStdString();
+}
+
+namespace {
+
+// The columns of a picture's ink in `area`: the first and the last column
+// with a dark pixel ({-1, -1} for none).
+std::pair<int, int> InkColumns(const QImage &image, const QRect &area) {
+  std::pair<int, int> ink{-1, -1};
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 100) {
+        if (ink.first < 0) ink.first = x;
+        ink.second = x;
+        break;
+      }
+  return ink;
+}
+
+}  // namespace
+
+// A reviewed game's marked moves are shown whole in the move list: what the
+// cell paints is as wide as the move and its mark written out in the list's
+// font, no letter cut ("Nxe5??" once showed as "\xe5??").
+TEST_F(ReviewWindowTest, MarkedMovesAreShownWhole) {
+  QGuiApplication::clipboard()->setText(
+      "[Event \"casual\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"*\"]\n\n"
+      "{[%eval 0.30]} 1. e4 {[%eval 0.30]} e5 {[%eval 0.30]} 2. Nf3 {[%eval 0.30]} d6 {[%eval 0.50]} "
+      "3. Bc4 {[%eval 0.50]} Bg4 {[%eval 0.40]} 4. Nc3 {[%eval 0.50]} g6 {[%eval 0.90]} "
+      "5. Nxe5 {[%eval -3.50]} Bxd1 {[%eval #3]} 6. Bxf7+ {[%eval #2]} Ke7 {[%eval #1]} *\n");
+  Item("Paste1")->trigger();
+  ASSERT_EQ(window->Game()->halfMoveCount(), 12);
+  EXPECT_EQ(Cell(4, 1), "Nxe5??");
+  EXPECT_EQ(Cell(4, 2), "Bxd1??");
+  QTableWidget *list = Moves();
+  // Each written cell in view, as a person sees it, beside the same text drawn freely.
+  for (int row = 0; row < list->rowCount(); ++row) {
+    for (int column = 1; column <= 2; ++column) {
+      const QString text = Cell(row, column);
+      if (text.isEmpty()) continue;
+      SCOPED_TRACE(text.toStdString());
+      list->scrollToItem(list->item(row, column));
+      const QRect cell = list->visualItemRect(list->item(row, column));
+      ASSERT_TRUE(list->viewport()->rect().contains(cell));
+      const QImage shown = list->viewport()->grab().toImage();
+      const std::pair<int, int> ink = InkColumns(shown, cell.adjusted(1, 1, -1, -1));
+      const QFontMetrics metrics(list->font());
+      QImage free(metrics.horizontalAdvance(text) + 20, cell.height(), QImage::Format_RGB32);
+      free.fill(Qt::white);
+      {
+        QPainter painter(&free);
+        painter.setFont(list->font());
+        painter.setPen(Qt::black);
+        painter.drawText(free.rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+      }
+      const std::pair<int, int> whole = InkColumns(free, free.rect());
+      ASSERT_GE(ink.first, 0) << "nothing painted";
+      EXPECT_GE(ink.second - ink.first, whole.second - whole.first - 1)
+          << "painted " << ink.second - ink.first + 1 << " px of " << whole.second - whole.first + 1 << " in a cell of "
+          << cell.width();
+      EXPECT_GT(ink.first, cell.left()) << "cut at the cell's left edge";
+    }
+  }
 }
 
 // An engine whose values cannot be read ("score cp" and no number) does not

@@ -280,6 +280,55 @@ TEST_F(SeatTest, TheBuiltInEngineLimitedInTheDialogPlaysAtItsLevel) {
   EXPECT_EQ(Warnings(), "");
 }
 
+// The level is for play: with the built-in engine at level 1, its own moves
+// are one-ply searches, but Space (the engine thinking for the side to move)
+// and an analysis search as deep as full strength does.
+TEST_F(SeatTest, SpaceAndAnalysisSearchAtFullStrengthWhateverTheLevel) {
+  WhenShown<engines::EngineDlg>([&](engines::EngineDlg &dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.probed(); }, EngineAnswerMs));
+    auto *list = Child<QListWidget>(dialog, "EngineList");
+    list->setCurrentItem(list->findItems("Quillon (built in)", Qt::MatchExactly).value(0));
+    auto *limit = Child<QCheckBox>(dialog, "LimitBox");
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->height() / 2, limit->height() / 2));
+    auto *level = Child<QSpinBox>(dialog, "StrengthEdit");
+    level->setFocus();
+    level->selectAll();
+    QTest::keyClicks(level, "1");
+    Click(Child<QPushButton>(dialog, "OKBtn"));
+  });
+  Item("Engine1")->trigger();
+  Activate();
+  ASSERT_EQ(window->Game()->seat()->Choice().BuiltInLevel(), 1);
+  Config.TimeControlKind = MoveTime;
+  Config.MoveSeconds = 1;
+  const auto depth = [&] { return window->Game()->seat()->ReadoutOf(80).current.section(':', 0, 0).toInt(); };
+  const auto current = [&] { return window->Game()->seat()->ReadoutOf(80).current.toStdString(); };
+  // The engine's own move, as Black, at level 1; then the person's turn.
+  const auto engineMoves = [&](int halfMoves) {
+    Item("KavrinBlack2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == halfMoves && Idle(); }, EngineAnswerMs));
+    EXPECT_EQ(depth(), 1) << "one ply at level 1: " << current();
+  };
+  SetFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b");
+  window->Game()->ResetGame();
+  ASSERT_NO_FATAL_FAILURE(engineMoves(1));
+
+  // Space in a game of two players: the engine thinks for White, and a second
+  // Space plays what it found.
+  Item("Twoplayers2")->trigger();
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(WaitFor([&] { return depth() >= 4; }, EngineAnswerMs)) << current();
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == 2 && Idle(); }, EngineAnswerMs));
+
+  ASSERT_NO_FATAL_FAILURE(engineMoves(3));
+  Item("Analysis2")->trigger();
+  EXPECT_TRUE(WaitFor([&] { return depth() >= 4; }, EngineAnswerMs)) << current();
+  Item("Twoplayers2")->trigger();
+  EXPECT_TRUE(WaitFor([&] { return Idle(); }, EngineAnswerMs));
+  EXPECT_EQ(Warnings(), "");
+}
+
 // Each level as a person meets it, chosen in Players -> Engine... and played
 // with the depth limit of Options -> Time limits at 6 plies: the depth the
 // engine shows, and whether it takes a queen left for nothing. A beginner
