@@ -6,7 +6,9 @@
 // Starts the window as the program does (settings, board marks, pieces, help),
 // times the first painting of the board from the process's start and from
 // main(), then lets the engine play itself at 200 ms a move until the game has
-// that many moves (or ends) and prints the resident memory: now and at most.
+// that many moves (or ends), printing each half-move's time in milliseconds
+// (a book move takes next to none), and prints the resident memory: now and
+// at most. The engine is always the built-in one at full strength.
 // Nothing is saved: the window is never closed, so no settings file is written.
 #include <time.h>
 #include <unistd.h>
@@ -20,12 +22,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "BoardMarks.h"
 #include "Config.h"
 #include "Kavrin.h"
 #include "MyPanelBoard.h"
 #include "PieceSets.h"
+#include "engines/EngineList.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
 
@@ -108,20 +112,38 @@ int main(int argc, char *argv[]) {
   std::printf("resident        %ld kB at start\n", StatusKilobytes("VmRSS"));
   std::fflush(stdout);
 
-  // The engine plays itself, quickly.
+  // The built-in engine at full strength plays itself, quickly: whatever
+  // engine or level the settings choose would time something else (a low
+  // level ends each search in a few milliseconds, another program is timed
+  // by its own clock). The choice is not saved.
+  window.Game()->chooseEngine(engines::EngineChoice{}, engines::EngineEntry{});
   Config.TimeControlKind = MoveTime;
   Config.MoveSeconds = 0;
   window.SetGameMode(ModeDemo);
   QElapsedTimer game;
   game.start();
   const size_t plies = static_cast<size_t>(moves) * 2;
-  while (window.Game()->moves().size() < plies && !window.Game()->gameOver() && game.elapsed() < 600000)
+  // Each half-move's time, from the one before it to it, as the board shows
+  // them: a book move takes none, a searched one about 200 ms.
+  std::vector<qint64> times;
+  qint64 last = 0;
+  while (window.Game()->moves().size() < plies && !window.Game()->gameOver() && game.elapsed() < 600000) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (times.size() < window.Game()->moves().size()) {
+      const qint64 now = game.elapsed();
+      times.push_back(now - last);
+      last = now;
+    }
+  }
   window.SetGameMode(ModeTwoPlayers);
   window.Game()->StopThinking();
   QApplication::processEvents();
   std::printf("game            %zu half-moves in %.1f s%s\n", window.Game()->moves().size(),
               static_cast<double>(game.elapsed()) / 1000, window.Game()->gameOver() ? " (the game ended)" : "");
+  std::printf("half-move times ");
+  for (size_t i = 0; i < times.size(); ++i)
+    std::printf("%s%lld", i == 0 ? "" : i % 10 == 0 ? "\n                " : " ", static_cast<long long>(times[i]));
+  std::printf(" ms\n");
   // The kernel updates the high-water mark lazily; it is never below what is held now.
   const long resident = StatusKilobytes("VmRSS");
   std::printf("resident        %ld kB after the game, at most %ld kB\n", resident,
