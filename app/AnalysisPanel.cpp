@@ -299,9 +299,13 @@ void AnalysisPanel::showReview(const GameControl &control) {
     m_review->hide();
     return;
   }
-  QString text = QStringLiteral("Review: %1 before, %2 after")
-                     .arg(move->before.known ? PanelValueText(PanelUnits(move->before)) : QStringLiteral("?"),
-                          move->after.known ? PanelValueText(PanelUnits(move->after)) : QStringLiteral("?"));
+  // A mate on the board is no mate in some moves: it reads as what it is.
+  const auto valueText = [](const review::Value &value) {
+    if (!value.known) return QStringLiteral("?");
+    if (value.checkmate != 0) return QStringLiteral("mate");
+    return PanelValueText(PanelUnits(value));
+  };
+  QString text = QStringLiteral("Review: %1 before, %2 after").arg(valueText(move->before), valueText(move->after));
   const QString glyph = review::Glyph(move->mark);
   if (!glyph.isEmpty()) text += QStringLiteral(" (%1)").arg(glyph);
   if (!move->betterLine.isEmpty()) text += QStringLiteral("\nBetter: %1").arg(move->betterLine);

@@ -42,7 +42,7 @@ EvalGraph::EvalGraph(QWidget *parent) : QChartView(parent) {
 }
 
 double EvalGraph::DrawnPawns(const review::Value &value) {
-  if (value.mate != 0) return value.mate > 0 ? Limit : -Limit;
+  if (const int side = review::MatingSide(value); side != 0) return side > 0 ? Limit : -Limit;
   return std::clamp(value.centipawns / 100.0, -Limit, Limit);
 }
 

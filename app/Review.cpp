@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Fen.h"
+#include "GameRecords.h"
 #include "Moves.h"
 #include "engines/Uci.h"
 
@@ -20,29 +22,59 @@ namespace {
 constexpr int MateThreshold = 20000;
 // A mate counts as this much in an average of values lost.
 constexpr int MateCentipawns = 1000;
+// A mover this far down stands lost already: a mate that follows is no blunder of the move.
+constexpr int LostCentipawns = 700;
 
 int CappedCentipawns(const Value &value) {
-  if (value.mate != 0) return value.mate > 0 ? MateCentipawns : -MateCentipawns;
+  if (const int side = MatingSide(value); side != 0) return side * MateCentipawns;
   return std::clamp(value.centipawns, -MateCentipawns, MateCentipawns);
 }
 
 }  // namespace
 
+int MatingSide(const Value &value) {
+  if (value.checkmate != 0) return value.checkmate > 0 ? 1 : -1;
+  if (value.mate != 0) return value.mate > 0 ? 1 : -1;
+  return 0;
+}
+
 Value FromEngineValue(int value, bool whiteToMove) {
   const int side = whiteToMove ? 1 : -1;
   if (value > MateThreshold) return Value::Mate(side * std::max(1, (32000 - value + 255) / 256));
   if (value < -MateThreshold) {
-    // Mated: "mate 0" is the position itself, counted as mated now.
+    // Mated: "mate 0" is the position itself, mate already given by the
+    // other side, never a mate still to come.
     const int moves = std::max(0, (31872 + value + 255) / 256);
-    return Value::Mate(-side * std::max(moves, 1));
+    if (moves == 0) return Value::Checkmate(!whiteToMove);
+    return Value::Mate(-side * moves);
   }
   // 240 to a pawn, rounded to the nearest centipawn.
   const int centipawns = static_cast<int>(std::lround(value * 100.0 / 240.0));
   return Value::Centipawns(side * centipawns);
 }
 
+std::optional<Value> FinishedValue(const pgn::Position &position, const std::vector<pgn::Position> &history) {
+  if (pgn::legalMovesOf(position).empty()) {
+    if (pgn::inCheck(position)) return Value::Checkmate(position.side != QUILLON_WHITE);
+    return Value::Centipawns(0);
+  }
+  if (position.halfmoveClock >= 100) return Value::Centipawns(0);
+  if (records::CannotMate(position, QUILLON_WHITE) && records::CannotMate(position, QUILLON_BLACK))
+    return Value::Centipawns(0);
+  // A third time the same position, counted since the last capture or pawn move.
+  int seen = 1;
+  const auto same = [&position](const pgn::Position &other) {
+    return other.board == position.board && other.side == position.side && other.castling == position.castling &&
+           other.enPassantFile == position.enPassantFile;
+  };
+  const size_t back = std::min<size_t>(history.size(), static_cast<size_t>(std::max(0, position.halfmoveClock)));
+  for (size_t i = history.size() - back; i < history.size(); ++i) seen += same(history[i]) ? 1 : 0;
+  if (seen >= 3) return Value::Centipawns(0);
+  return std::nullopt;
+}
+
 double WhiteChances(const Value &value) {
-  if (value.mate != 0) return value.mate > 0 ? 1.0 : 0.0;
+  if (const int side = MatingSide(value); side != 0) return side > 0 ? 1.0 : 0.0;
   return 1.0 / (1.0 + std::pow(10.0, -value.centipawns / 400.0));
 }
 
@@ -50,10 +82,23 @@ Mark Classify(const Value &before, const Value &after, bool whiteMoved) {
   if (!before.known || !after.known) return Mark::None;
   const double drop =
       whiteMoved ? WhiteChances(before) - WhiteChances(after) : WhiteChances(after) - WhiteChances(before);
-  if (drop >= 0.30) return Mark::Blunder;
-  if (drop >= 0.20) return Mark::Mistake;
-  if (drop >= 0.10) return Mark::Inaccuracy;
-  return Mark::None;
+  Mark mark = Mark::None;
+  if (drop >= 0.30)
+    mark = Mark::Blunder;
+  else if (drop >= 0.20)
+    mark = Mark::Mistake;
+  else if (drop >= 0.10)
+    mark = Mark::Inaccuracy;
+  // Mates as players mark them, whatever the chances say: walking into a
+  // forced mate from a game not already lost (no mate against the mover, and
+  // not seven pawns down) is a blunder; letting one's own forced mate slip
+  // is a mistake at least.
+  const int mover = whiteMoved ? 1 : -1;
+  const int matingBefore = MatingSide(before) * mover, matingAfter = MatingSide(after) * mover;
+  const bool lostBefore = matingBefore < 0 || (matingBefore == 0 && before.centipawns * mover <= -LostCentipawns);
+  if (matingAfter < 0 && !lostBefore) return Mark::Blunder;
+  if (matingBefore > 0 && matingAfter <= 0 && mark != Mark::Blunder) return Mark::Mistake;
+  return mark;
 }
 
 QString Glyph(Mark mark) {
@@ -98,6 +143,9 @@ Mark MarkOfNag(int nag) {
 }
 
 QString EvalText(const Value &value) {
+  // Mate on the board, named by its winner's sign: readers take "#0" as the
+  // side to move mated, never as a mate still to come.
+  if (value.checkmate != 0) return value.checkmate > 0 ? QStringLiteral("#+0") : QStringLiteral("#-0");
   if (value.mate != 0) return QStringLiteral("#%1").arg(value.mate);
   return QString::number(value.centipawns / 100.0, 'f', 2);
 }
@@ -108,7 +156,11 @@ std::optional<Value> ParseEvalText(const QString &text) {
   const QString trimmed = text.trimmed();
   if (const QRegularExpressionMatch found = mate.match(trimmed); found.hasMatch()) {
     const int moves = found.captured(2).toInt();
-    if (moves == 0) return std::nullopt;
+    if (moves == 0) {
+      // Only a sign says who gave the mate.
+      if (found.captured(1).isEmpty()) return std::nullopt;
+      return Value::Checkmate(found.captured(1) == QLatin1String("+"));
+    }
     return Value::Mate(found.captured(1) == QLatin1String("-") ? -moves : moves);
   }
   if (const QRegularExpressionMatch found = pawns.match(trimmed); found.hasMatch()) {
@@ -186,10 +238,20 @@ std::vector<PositionReview> ReviewOfNotes(const pgn::Position &start, const std:
   bool any = false;
   if (const std::optional<Value> value = ParseEvalText(QString::fromStdString(startEval))) review[0].value = *value;
   pgn::Position position = start;
-  for (size_t i = 0; i < moves.size() && i < notes.size(); ++i) {
-    if (const std::optional<Value> value = ParseEvalText(QString::fromStdString(notes[i].eval))) {
+  std::vector<pgn::Position> history;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    history.push_back(position);
+    const std::string eval = i < notes.size() ? notes[i].eval : std::string();
+    if (const std::optional<Value> value = ParseEvalText(QString::fromStdString(eval))) {
       review[i + 1].value = *value;
       any = true;
+    } else if (const std::optional<Value> over = FinishedValue(pgn::positionAfter(position, moves[i]), history)) {
+      // Files leave the value after a mate out, or write it as a plain "#0": the rules give it.
+      review[i + 1].value = *over;
+    }
+    if (i >= notes.size()) {
+      position = pgn::positionAfter(position, moves[i]);
+      continue;
     }
     // The variation's moves, resolved in turn from the position before the move.
     pgn::Position line = position;
@@ -224,6 +286,18 @@ void GameReviewer::start(const engines::EngineEntry &engine, const engines::Engi
   // The side to move of the start: the FEN's second field.
   m_whiteStarts = fen.isEmpty() || fen.section(u' ', 1, 1) != QLatin1String("b");
   m_results.clear();
+  m_positions.clear();
+  pgn::Position position = pgn::initialPosition();
+  std::string error;
+  if (fen.isEmpty() || pgn::parseFen(fen.toStdString(), position, error)) {
+    m_positions.push_back(position);
+    for (const QString &text : moves) {
+      const std::optional<MoveRecord> move = pgn::legalMoveOf(position, text.toStdString());
+      if (!move) break;
+      position = pgn::positionAfter(position, *move);
+      m_positions.push_back(position);
+    }
+  }
   m_engine = std::make_unique<engines::UciEngine>(engine);
   // The positions are not the window's game, whose legal moves the client
   // would check the answers against; an answer is checked when it is shown.
@@ -252,9 +326,26 @@ void GameReviewer::fail(const QString &message) {
   emit failed(message);
 }
 
+std::optional<Value> GameReviewer::settledValue(int done) const {
+  if (done < 0 || static_cast<size_t>(done) >= m_positions.size()) return std::nullopt;
+  const std::vector<pgn::Position> history(m_positions.begin(), m_positions.begin() + done);
+  return FinishedValue(m_positions[static_cast<size_t>(done)], history);
+}
+
 void GameReviewer::next() {
-  const int done = static_cast<int>(m_results.size());
+  int done = static_cast<int>(m_results.size());
   const int total = static_cast<int>(m_moves.size()) + 1;
+  // Where the game is over the rules give the value, and there is no move to find.
+  while (done < total) {
+    const std::optional<Value> over = settledValue(done);
+    if (!over) break;
+    PositionReview position;
+    position.value = *over;
+    m_results.push_back(position);
+    ++done;
+    emit progress(done, total);
+    if (!m_engine) return;
+  }
   if (done >= total) {
     cancel();
     emit finished();

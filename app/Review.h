@@ -24,15 +24,26 @@ struct Value {
   bool known = false;
   int centipawns = 0;  // when no mate is announced
   int mate = 0;        // moves to mate: above 0 White mates, below 0 Black does; 0 none
+  int checkmate = 0;   // the position is mate already: 1 White has given it, -1 Black; 0 not
   friend bool operator==(const Value &, const Value &) = default;
 
-  static Value Centipawns(int amount) { return {true, amount, 0}; }
-  static Value Mate(int moves) { return {true, 0, moves}; }
+  static Value Centipawns(int amount) { return {true, amount, 0, 0}; }
+  static Value Mate(int moves) { return {true, 0, moves, 0}; }
+  static Value Checkmate(bool whiteWon) { return {true, 0, 0, whiteWon ? 1 : -1}; }
 };
+
+// The side a value says is mating or has mated: 1 White, -1 Black, 0 neither.
+int MatingSide(const Value &value);
 
 // A value of the program's units (a pawn is 240, mates as the built-in engine
 // gives them) for the side to move, turned to White's side in centipawns or moves to mate.
 Value FromEngineValue(int value, bool whiteToMove);
+
+// The value of a position where the game is over by the rules (mate, which
+// the winner's side takes; stalemate, fifty moves, a third repetition, no
+// material to mate, all 0.00), with the positions before it since the start
+// in `history`; nullopt while the game goes on there.
+std::optional<Value> FinishedValue(const pgn::Position &position, const std::vector<pgn::Position> &history);
 
 // White's chances of winning, 0 to 1: 1 / (1 + 10^(-centipawns / 400)), as
 // the rating formula takes a difference of 400 points for ten to one; a mate
@@ -40,7 +51,10 @@ Value FromEngineValue(int value, bool whiteToMove);
 double WhiteChances(const Value &value);
 
 // What a move cost: the mover's chances before it less those after it, with
-// thresholds of a tenth, a fifth and three tenths.
+// thresholds of a tenth, a fifth and three tenths; and mates as players mark
+// them: a move that lets the opponent force mate, from a position not already
+// lost, is a blunder, and one that lets a forced mate of the mover's own slip
+// is a mistake at least.
 enum class Mark { None, Inaccuracy, Mistake, Blunder };
 Mark Classify(const Value &before, const Value &after, bool whiteMoved);
 // "?!", "?", "??"; empty for none.
@@ -50,7 +64,8 @@ int Nag(Mark mark);
 // The mark of a NAG read from a file (6, 2 or 4), None for any other.
 Mark MarkOfNag(int nag);
 
-// "0.31", "-1.20", "#3", "#-2": the `[%eval ...]` text of a value, in pawns from White's side.
+// "0.31", "-1.20", "#3", "#-2": the `[%eval ...]` text of a value, in pawns from White's side;
+// a mate on the board is "#+0" when White gave it, "#-0" when Black did.
 QString EvalText(const Value &value);
 // Reads EvalText back (and the forms files hold: "+0.31", "#+3", "-0.0"); nullopt for anything else.
 std::optional<Value> ParseEvalText(const QString &text);
@@ -97,7 +112,8 @@ class GameReviewer : public QObject {
 
   // Analyses the position after each prefix of `moves` (coordinates) from
   // `fen` (empty for the initial position), the start included, for
-  // `msPerPosition` each. A review already running is given up first.
+  // `msPerPosition` each; a position where the game is over takes its value
+  // from the rules, with no engine asked. A review already running is given up first.
   void start(const engines::EngineEntry &engine, const engines::EngineSettings &settings, const QString &fen,
              const QStringList &moves, int msPerPosition);
   // Gives the review up: no further signal comes, and the engine process goes.
@@ -115,6 +131,8 @@ class GameReviewer : public QObject {
 
  private:
   void next();
+  // The rules' value of the position after `done` moves, when the game is over there.
+  std::optional<Value> settledValue(int done) const;
   void found(const QString &move);
   // Gives the review up and tells why.
   void fail(const QString &message);
@@ -122,6 +140,8 @@ class GameReviewer : public QObject {
   std::unique_ptr<engines::UciEngine> m_engine;
   QString m_fen;
   QStringList m_moves;
+  // The positions of the game, as far as its moves are legal.
+  std::vector<pgn::Position> m_positions;
   bool m_whiteStarts = true;
   int m_ms = 300;
   std::vector<PositionReview> m_results;

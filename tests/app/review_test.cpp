@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "EvalGraph.h"
+#include "Fen.h"
+#include "Moves.h"
 #include "engines/EngineList.h"
 #include "wait_support.h"
 
@@ -29,16 +31,13 @@ TEST(ReviewValues, AreTurnedToWhitesSide) {
     bool whiteToMove;
     Value expected;
   } rows[] = {
-      {240, true, Value::Centipawns(100)},
-      {240, false, Value::Centipawns(-100)},
-      {-74, true, Value::Centipawns(-31)},
-      {0, false, Value::Centipawns(0)},
-      {32000 - 256, true, Value::Mate(1)},
-      {32000 - 3 * 256, false, Value::Mate(-3)},
-      {-(31872 - 256 * 2), true, Value::Mate(-2)},
-      {-(31872 - 256 * 2), false, Value::Mate(2)},
+      {240, true, Value::Centipawns(100)},         {240, false, Value::Centipawns(-100)},
+      {-74, true, Value::Centipawns(-31)},         {0, false, Value::Centipawns(0)},
+      {32000 - 256, true, Value::Mate(1)},         {32000 - 3 * 256, false, Value::Mate(-3)},
+      {-(31872 - 256 * 2), true, Value::Mate(-2)}, {-(31872 - 256 * 2), false, Value::Mate(2)},
       {32000 - 128 * 5, true, Value::Mate(3)},  // the built-in engine's own: mate at the fifth ply
-      {-32000, true, Value::Mate(-1)},          // mated on the board
+      {-32000, true, Value::Checkmate(false)},  // "mate 0": mated on the board, no mate still to come
+      {-32000, false, Value::Checkmate(true)},
   };
   for (const auto &row : rows)
     EXPECT_EQ(review::FromEngineValue(row.value, row.whiteToMove), row.expected) << row.value << ' ' << row.whiteToMove;
@@ -50,7 +49,8 @@ TEST(ReviewValues, EvalTextBothWays) {
     const char *text;
   } rows[] = {{Value::Centipawns(31), "0.31"}, {Value::Centipawns(-120), "-1.20"},
               {Value::Centipawns(0), "0.00"},  {Value::Centipawns(1250), "12.50"},
-              {Value::Mate(3), "#3"},          {Value::Mate(-2), "#-2"}};
+              {Value::Mate(3), "#3"},          {Value::Mate(-2), "#-2"},
+              {Value::Checkmate(true), "#+0"}, {Value::Checkmate(false), "#-0"}};
   for (const auto &row : rows) {
     EXPECT_EQ(review::EvalText(row.value), row.text);
     EXPECT_EQ(review::ParseEvalText(row.text), row.value) << row.text;
@@ -62,6 +62,39 @@ TEST(ReviewValues, EvalTextBothWays) {
   EXPECT_EQ(review::ParseEvalText("7"), Value::Centipawns(700));
   for (const char *bad : {"", "#0", "#", "0.", "1.234", "abc", "1e3", "--1", "#1000", "99999", "0.3x"})
     EXPECT_FALSE(review::ParseEvalText(bad).has_value()) << bad;
+}
+
+// A position where the game is over takes its value from the rules.
+TEST(ReviewValues, AFinishedPositionIsValuedByTheRules) {
+  const struct {
+    const char *name;
+    const char *fen;
+    std::optional<Value> expected;
+  } rows[] = {
+      {"White has mated", "rn1q1bnr/ppp1kB1p/3p2p1/3NN3/4P3/8/PPPP1PPP/R1BbK2R b KQ - 2 7", Value::Checkmate(true)},
+      {"Black has mated", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", Value::Checkmate(false)},
+      {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", Value::Centipawns(0)},
+      {"no material to mate", "8/8/4k3/8/8/3NK3/8/8 w - - 0 1", Value::Centipawns(0)},
+      {"fifty moves", "8/8/4k3/8/8/3RK3/8/8 b - - 100 80", Value::Centipawns(0)},
+      {"a game going on", "8/8/4k3/8/8/3RK3/8/8 b - - 99 80", std::nullopt},
+      {"check, not mate", "rnbqkbnr/ppppp1pp/5p2/7Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2", std::nullopt},
+  };
+  for (const auto &row : rows) {
+    pgn::Position position;
+    std::string error;
+    ASSERT_TRUE(pgn::parseFen(row.fen, position, error)) << row.name << ": " << error;
+    EXPECT_EQ(review::FinishedValue(position, {}), row.expected) << row.name;
+  }
+  // A third time the same position, knights out and back.
+  pgn::Position position = pgn::initialPosition();
+  std::vector<pgn::Position> history;
+  for (int round = 0; round < 2; ++round)
+    for (const char *move : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+      EXPECT_FALSE(review::FinishedValue(position, history).has_value()) << round << ' ' << move;
+      history.push_back(position);
+      position = pgn::positionAfter(position, *pgn::legalMoveOf(position, move));
+    }
+  EXPECT_EQ(review::FinishedValue(position, history), Value::Centipawns(0));
 }
 
 // The mover's chances, 1 / (1 + 10^(-pawns / 4)), and what their drop is called.
@@ -84,6 +117,14 @@ TEST(ReviewMarks, FollowTheDropInTheMoversChances) {
       {"a mate let go for a won game", Value::Mate(2), Value::Centipawns(150), true, Mark::Mistake},
       {"into a mate", Value::Centipawns(-50), Value::Mate(-3), true, Mark::Blunder},
       {"a longer mate", Value::Mate(2), Value::Mate(5), true, Mark::None},
+      // Mates as players mark them, whatever the chances say.
+      {"into a mate from a game a pawn and a half down", Value::Centipawns(150), Value::Mate(2), false, Mark::Blunder},
+      {"into a mate from a lost game", Value::Centipawns(-800), Value::Mate(-4), true, Mark::None},
+      {"a mate against the mover already", Value::Mate(-3), Value::Mate(-1), true, Mark::None},
+      {"a mate let go for a winning game", Value::Mate(-4), Value::Centipawns(-900), false, Mark::Mistake},
+      {"a mate let go into the opponent's", Value::Mate(2), Value::Mate(-3), true, Mark::Blunder},
+      {"the mate given", Value::Mate(1), Value::Checkmate(true), true, Mark::None},
+      {"the last move before being mated", Value::Mate(1), Value::Mate(1), false, Mark::None},
       {"no value", Value{}, Value::Centipawns(-900), true, Mark::None},
   };
   for (const auto &row : rows) EXPECT_EQ(review::Classify(row.before, row.after, row.whiteMoved), row.mark) << row.name;

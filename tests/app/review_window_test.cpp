@@ -95,17 +95,21 @@ class ReviewWindowTest : public WindowTest {
 // The same review by either engine: Stockfish when it is the chosen engine.
 class WholeGameReview : public ReviewWindowTest, public ::testing::WithParamInterface<const char *> {};
 
-TEST_P(WholeGameReview, MarksTheBlunderAndWalksByTheGraph) {
-  if (QLatin1String(GetParam()) == QLatin1String("stockfish")) {
-    if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)";
-    const engines::EngineEntry entry{"stockfish", engines::JoinCommand({Stockfish()}), {}, false};
-    engines::EngineChoice choice;
-    choice.added << entry;
-    choice.chosen = entry.name;
-    choice.settings = engines::EngineSettings{false, 0, 1, 16};
-    window->Game()->seat()->SetChoice(choice, entry);
-    ASSERT_TRUE(window->Game()->seat()->External());
+// Stockfish as the chosen engine where it is the row's.
+#define CHOOSE_THE_ROWS_ENGINE()                                                                           \
+  if (QLatin1String(GetParam()) == QLatin1String("stockfish")) {                                           \
+    if (Stockfish().isEmpty()) GTEST_SKIP() << "stockfish is not installed (scripts/deps.sh installs it)"; \
+    const engines::EngineEntry entry{"stockfish", engines::JoinCommand({Stockfish()}), {}, false};         \
+    engines::EngineChoice choice;                                                                          \
+    choice.added << entry;                                                                                 \
+    choice.chosen = entry.name;                                                                            \
+    choice.settings = engines::EngineSettings{false, 0, 1, 16};                                            \
+    window->Game()->seat()->SetChoice(choice, entry);                                                      \
+    ASSERT_TRUE(window->Game()->seat()->External());                                                       \
   }
+
+TEST_P(WholeGameReview, MarksTheBlunderAndWalksByTheGraph) {
+  CHOOSE_THE_ROWS_ENGINE();
   Drag(HungQueen);
   if (HasFatalFailure()) return;
   StartReview();
@@ -173,6 +177,43 @@ TEST_P(WholeGameReview, MarksTheBlunderAndWalksByTheGraph) {
   EXPECT_EQ(ListedMarks(), none + QStringList{""});
   EXPECT_FALSE(Graph()->isVisible());
   EXPECT_FALSE(Shown("LReviewSummary"));
+}
+
+// 5... Bxd1 lets White mate in two (6. Bxf7+ Ke7 7. Nd5#): a blunder as
+// players mark it, whatever the chances say; the position after the mate is
+// White's by the rules, with no engine asked, as the graph, the panel and the
+// saved file show.
+TEST_P(WholeGameReview, AGameEndingInMateIsMarkedAndValuedToItsEnd) {
+  CHOOSE_THE_ROWS_ENGINE();
+  Drag({"e2e4", "e7e5", "g1f3", "d7d6", "f1c4", "c8g4", "b1c3", "g7g6", "f3e5", "g4d1", "c4f7", "e8e7", "c3d5"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(window->Game()->gameOver());
+  StartReview();
+  ASSERT_TRUE(WaitForReview());
+  EXPECT_EQ(messages.seen.size(), 0u);
+  const QStringList marks = ListedMarks();
+  ASSERT_EQ(marks.size(), 13);
+  EXPECT_EQ(marks[9], "??") << "5... Bxd1 " << marks.join(u' ').toStdString();
+  EXPECT_EQ(marks[11], "") << "6... Ke7, the only move";
+  const std::vector<review::Value> values = window->Game()->reviewValues();
+  ASSERT_EQ(values.size(), 14u);
+  EXPECT_EQ(values[13], review::Value::Checkmate(true));
+  EXPECT_EQ(values[12], review::Value::Mate(1));
+  ASSERT_TRUE(Graph()->isVisible());
+  EXPECT_EQ(Graph()->points().size(), 14) << "a point for the position after the mate";
+  const QString panel = window->findChild<QLabel *>("LReviewMove")->text();
+  EXPECT_TRUE(panel.startsWith("Review: M1 before, mate after")) << panel.toStdString();
+
+  const QString path = folder.filePath("mated.pgn");
+  WhenShown<QFileDialog>([path](QFileDialog &dialog) { ChooseFile(dialog, path); });
+  Item("SaveAs1")->trigger();
+  QFile file(path);
+  ASSERT_TRUE(WaitFor([&] { return file.exists() && file.size() > 0; }));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll()).replace(u'\n', u' ');
+  EXPECT_TRUE(text.contains("Nd5# {[%eval #+0]} 1-0")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Bxd1 $4 {[%eval #2]}")) << text.toStdString();
+  EXPECT_FALSE(text.contains("#1]} 1-0")) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WholeGameReview, ::testing::Values("quillon-uci", "stockfish"), [](const auto &row) {
