@@ -309,7 +309,9 @@ TEST_F(SeatTest, SpaceAndAnalysisSearchAtFullStrengthWhateverTheLevel) {
     ASSERT_TRUE(WaitFor([&] { return window->Game()->halfMoveCount() == halfMoves && Idle(); }, EngineAnswerMs));
     EXPECT_EQ(depth(), 1) << "one ply at level 1: " << current();
   };
-  SetFen("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b");
+  // A middle game out of the book, whatever the level plays first: a book
+  // move would answer at once, with no depth to show.
+  SetFen("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b");
   window->Game()->ResetGame();
   ASSERT_NO_FATAL_FAILURE(engineMoves(1));
 
